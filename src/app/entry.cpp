@@ -1,0 +1,3 @@
+#include "app/entry.h"
+
+int MirasolMain(int, char**, const RealHostFactory*) { return 0; }

@@ -1,0 +1,13 @@
+// The process entry shared by both executables. realHostFactory makes the windowed host (and its
+// sound output); it is null in mirasol-headless, which can only run with --headless.
+#pragma once
+
+class IHost;
+class ISoundOutput;
+
+struct RealHostFactory {
+  IHost* (*createHost)(int& argc, char** argv);
+  void (*destroyHost)(IHost* host);
+};
+
+int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory);

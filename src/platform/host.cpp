@@ -1,0 +1,8 @@
+#include "platform/host.h"
+
+namespace {
+IHost* g_host = nullptr;
+}
+
+IHost* GetHost() { return g_host; }
+void SetHost(IHost* host) { g_host = host; }
