@@ -1,3 +1,93 @@
 #include "app/entry.h"
 
-int MirasolMain(int, char**, const RealHostFactory*) { return 0; }
+#include <cstdio>
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/game_app.h"
+#include "app/log.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_host.h"
+#include "platform/host.h"
+#include "platform/paths.h"
+#include "res/resources.h"
+
+namespace {
+
+std::unique_ptr<HeadlessHost> MakeHeadlessHost(const CommandLine& cl, bool& ok) {
+  std::vector<InputCommand> script;
+  ok = true;
+  if (!cl.input.empty()) {
+    std::string text, error;
+    if (!ReadWholeFile(cl.input, text)) {
+      std::fprintf(stderr, "mirasol: cannot read the input file %s\n", cl.input.c_str());
+      ok = false;
+    } else if (!ParseInputScript(text, script, error)) {
+      std::fprintf(stderr, "mirasol: %s: %s\n", cl.input.c_str(), error.c_str());
+      ok = false;
+    }
+  }
+  if (!cl.dump.empty() && !DirectoryExists(cl.dump) && !MakeDirectory(cl.dump)) {
+    std::fprintf(stderr, "mirasol: cannot make the dump folder %s\n", cl.dump.c_str());
+    ok = false;
+  }
+  return std::make_unique<HeadlessHost>(std::move(script), cl.dump, cl.frames);
+}
+
+}  // namespace
+
+int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
+  CommandLine cl = ParseCommandLine(argc, argv);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "mirasol: %s\n%s", cl.error.c_str(), CommandLineHelp());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(CommandLineHelp(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("mirasol 0.1.0\n");
+    return 0;
+  }
+  if (!realHostFactory) cl.headless = true;
+  // The dump folder and the input file are named relative to where the command was given.
+  if (!cl.dump.empty() && cl.dump[0] != '/') cl.dump = JoinPath(CurrentDirectory(), cl.dump);
+  if (!cl.input.empty() && cl.input[0] != '/') cl.input = JoinPath(CurrentDirectory(), cl.input);
+  if (!cl.audioOut.empty() && cl.audioOut[0] != '/') cl.audioOut = JoinPath(CurrentDirectory(), cl.audioOut);
+  if (!cl.dir.empty() && !ChangeDirectory(cl.dir)) {
+    std::fprintf(stderr, "mirasol: cannot change into %s\n", cl.dir.c_str());
+    return 1;
+  }
+
+  std::unique_ptr<HeadlessHost> headless;
+  IHost* realHost = nullptr;
+  if (cl.headless) {
+    bool ok = false;
+    headless = MakeHeadlessHost(cl, ok);
+    if (!ok) return 2;
+    UseVirtualClock(0);
+    SetHost(headless.get());
+  } else {
+    realHost = realHostFactory->createHost(argc, argv);
+    if (!realHost) {
+      std::fprintf(stderr, "mirasol: cannot open a window (try --headless)\n");
+      return 1;
+    }
+    SetHost(realHost);
+  }
+
+  int exitCode = 0;
+  {
+    CGameApp app(cl);
+    if (app.CheckSingleInstance() && app.LookUpInstallation()) {
+      g_app = &app;
+      app.Run(800, 600, 2048, cl.useDib ? 1 : 0);
+    }
+    if (headless && headless->ScriptFailed()) exitCode = 1;
+  }
+  SetHost(nullptr);
+  headless.reset();
+  if (realHost) realHostFactory->destroyHost(realHost);
+  return exitCode;
+}

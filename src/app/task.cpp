@@ -81,6 +81,10 @@ void CTaskManager::Run(int phase) {
     else
       t = t->next;
   }
+  Sweep();
+}
+
+void CTaskManager::Sweep() {
   for (CTask* t = head_.next; t && t != &tail_;) {
     CTask* successor = t->next;
     if (t->killRequested) {

@@ -105,6 +105,8 @@ class CTaskManager {
   // queued for destruction (owned).
   int Remove(CTask* task);
   void Run(int phase);
+  // Unlinks every task that asked to leave (the end of each run).
+  void Sweep();
   void EndFrame();
   void Clear();
   void SetSuspended(uint32_t low, uint32_t high, int value);

@@ -1,0 +1,24 @@
+// The program's command line.
+#pragma once
+#include <string>
+
+struct CommandLine {
+  bool useDib = false;     // "/USEDIB" or "-USEDIB" anywhere (case-sensitive)
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  std::string dir;         // --dir: change into it first
+  std::string input;       // --input FILE (headless)
+  std::string dump;        // --dump DIR (headless)
+  long frames = -1;        // --frames N (headless), -1 = no limit
+  int pixelFormat = 8888;  // --pixel-format 555|565|888|8888
+  std::string archiveKey;  // --archive-key KEY, empty = the default key
+  bool archiveKeyGiven = false;
+  std::string startScript; // --start SCRIPT
+  std::string audioOut;    // --audio-out FILE.wav (headless)
+  std::string error;       // non-empty when the command line is not understood
+  std::string text;        // all arguments joined with spaces
+};
+
+CommandLine ParseCommandLine(int argc, char** argv);
+const char* CommandLineHelp();

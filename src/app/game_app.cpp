@@ -1,0 +1,216 @@
+#include "app/game_app.h"
+
+#include <cstdio>
+
+#include "app/log.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/paths.h"
+#include "res/resources.h"
+
+CGameApp* g_app = nullptr;
+
+CGameApp::CGameApp(const CommandLine& cl) : commandLine(cl) {}
+
+CGameApp::~CGameApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+void CGameApp::ShowError(const char* text) {
+  if (IHost* host = GetHost()) host->MessageBox(text, "ERROR", MB_OK);
+}
+
+int CGameApp::MessageLoop() {
+  width = ClientWidth();
+  height = ClientHeight();
+  dataDirectory = installation.Data().installPath;
+  if (!StartupLoading()) return 0;
+  window.SetMenu(LoadMenuResource(kMenuShipped));
+  RefreshMenuChecks();
+  tasks.Sweep();
+  LoadSettingFile();
+  BringToFront();
+
+  IHost* host = GetHost();
+  Message first;
+  if (host && host->PeekMessage(first, true)) {
+    if (first.message == WM_QUIT) {
+      ShutDown();
+      return 0;
+    }
+    window.WindowProc(first.message, first.wParam, first.lParam);
+  }
+  while (RunFrame()) {
+  }
+  ShutDown();
+  return 0;
+}
+
+bool CGameApp::RunFrame() {
+  IHost* host = GetHost();
+  tasks.Run(0);
+  tasks.Run(1);
+  tasks.EndFrame();
+  Sleep(1);
+  if (quitAnswered == 1) {
+    if (confirmBox.Answer() == CConfirmBox::kOk) {
+      window.Destroy();
+      PostQuitMessage();
+      quitAnswered = 0;
+    } else if (confirmBox.Answer() == CConfirmBox::kCancel) {
+      quitAnswered = 0;
+    }
+  }
+  if (!host) return false;
+  host->PumpEvents();
+  Message m;
+  if (!host->PeekMessage(m, true)) return true;
+  if (m.message == WM_QUIT) return false;
+  window.WindowProc(m.message, m.wParam, m.lParam);
+  return true;
+}
+
+void CGameApp::ShutDown() {
+  if (FullScreen()) {
+    SetFullScreenCommand(false);
+  }
+  installation.ReleaseInstance();
+}
+
+int CGameApp::StartupLoading() {
+  const InstallationData& d = installation.Data();
+  if (!FileExists(d.installPath + "Script.arc")) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%sファイルがありません", "Script.arc");
+    ShowError(text);
+    return 0;
+  }
+  return 1;
+}
+
+void CGameApp::LoadSettingFile() {
+  std::string sys = JoinPath(dataDirectory, "sys");
+  MakeDirectory(sys);
+  (void)sys;
+}
+
+void CGameApp::RequestQuit() {
+  confirmBox.Ask("ゲームを終了します、宜しいですか？");
+  quitAnswered = 1;
+}
+
+void CGameApp::SetMenuCheck(int command, bool on) {
+  if (IHost* host = GetHost()) host->SetMenuCheck(command, on);
+}
+
+void CGameApp::EnableCommand(int command, bool on) {
+  IHost* host = GetHost();
+  if (!host) return;
+  if (command == 40087)
+    for (int dependent : {40109, 40110, 40111, 40035}) host->EnableMenuItem(dependent, on);
+  host->EnableMenuItem(command, on);
+}
+
+void CGameApp::RefreshMenuChecks() {
+  bool full = FullScreen();
+  SetMenuCheck(40015, !full);
+  SetMenuCheck(40016, full);
+}
+
+void CGameApp::BringToFront() {
+  if (IHost* host = GetHost()) host->BringToFront();
+}
+
+int CGameApp::ScreenRunning() { return 0; }
+
+bool CGameApp::FullScreen() const {
+  IHost* host = GetHost();
+  return host && host->IsFullScreen();
+}
+
+void CGameApp::SetFullScreenCommand(bool on) {
+  if (FullScreen() == on) return;
+  if (IHost* host = GetHost()) host->SetFullScreen(on);
+  SetMenuCheck(40015, !on);
+  SetMenuCheck(40016, on);
+}
+
+void CGameApp::PostGameScreenAction(int action) {
+  g_log.Printf("game screen action %d: no game screen is running", action);
+}
+
+void CGameApp::OpenOptionsDialog(int page) {
+  g_log.Printf("options dialog page %d is not available in this version", page);
+}
+
+void CGameApp::ReturnToTitle(bool) { g_log.Write("return to title: no screen is running"); }
+
+void CGameApp::OnKeyUp(int key) {
+  switch (key) {
+    case 'C':
+      if (ScreenRunning()) {
+        OpenOptionsDialog(1);
+        PostGameScreenAction(kActionOptions);
+      }
+      break;
+    case 'E': RequestQuit(); break;
+    case 'L': {
+      IHost* host = GetHost();
+      if (host && host->IsMenuItemEnabled(40103) && ScreenRunning()) PostGameScreenAction(kActionLoad);
+      break;
+    }
+    case 'T': ReturnToTitle(true); break;
+    default: break;
+  }
+}
+
+void CGameApp::OnCommand(int command) {
+  switch (command) {
+    case 40088: ReturnToTitle(false); break;
+    case 40102:
+      if (ScreenRunning()) PostGameScreenAction(kActionSave);
+      break;
+    case 40103:
+      if (ScreenRunning()) PostGameScreenAction(kActionLoad);
+      break;
+    case 40047: RequestQuit(); break;
+    case 40015: SetFullScreenCommand(false); break;
+    case 40016: SetFullScreenCommand(true); break;
+    case 40109: OpenOptionsDialog(1); break;
+    case 40110: OpenOptionsDialog(2); break;
+    case 40111: OpenOptionsDialog(3); break;
+    case 40035: OpenOptionsDialog(4); break;
+    case 40087: OnKeyUp('C'); break;
+    case 40010: PostGameScreenAction(kActionToggleSkip); break;
+    case 40069: PostGameScreenAction(kActionToggleSkip); break;
+    case 40076: PostGameScreenAction(kActionToggleAuto); break;
+    case 40129: g_log.Write("command list dialog is not available in this version"); break;
+    case 40046:
+      if (IHost* host = GetHost()) host->AboutBox(LoadResourceString(kStringWindowTitle), VersionLine());
+      break;
+    default: break;
+  }
+}
+
+int CGameApp::WndProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY: PostQuitMessage(); return 0;
+    case WM_ACTIVATEAPP:
+      if (wParam == 0 && FullScreen()) SetFullScreenCommand(false);
+      return 0;
+    case WM_KEYUP: OnKeyUp(static_cast<int>(wParam)); return 0;
+    case WM_SYSKEYUP:
+      if (wParam == VK_RETURN) SetFullScreenCommand(!FullScreen());
+      return 0;
+    case WM_COMMAND: OnCommand(LoWord(wParam)); return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        RequestQuit();
+        return 1;
+      }
+      if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 1;
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    default: (void)lParam; return 0;
+  }
+}

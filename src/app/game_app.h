@@ -1,0 +1,73 @@
+// The game's application: owns every manager and screen for the whole run, does the start-up
+// loading, runs the frame loop and shuts down in order. Exactly one exists; g_app reaches it
+// from the moment the main window exists.
+#pragma once
+#include <string>
+
+#include "app/command_line.h"
+#include "app/confirm_box.h"
+#include "app/installation.h"
+#include "app/krv_app.h"
+
+// Actions the game screen takes from the menu and keys (numbers of the game screen's pending
+// actions).
+enum GameScreenAction {
+  kActionOptions = 7,
+  kActionSave = 8,
+  kActionLoad = 9,
+  kActionToggleAuto = 10,
+  kActionToggleSkip = 11,
+};
+
+class CGameApp : public CKRVApp {
+ public:
+  explicit CGameApp(const CommandLine& commandLine);
+  ~CGameApp() override;
+
+  int WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  int MessageLoop() override;
+
+  // The entry point's checks before Run.
+  bool CheckSingleInstance() { return installation.CheckSingleInstance(); }
+  bool LookUpInstallation() { return installation.LookUpInstallation(false); }
+
+  // Menu marks and state.
+  void SetMenuCheck(int command, bool on);
+  void EnableCommand(int command, bool on);
+  void RefreshMenuChecks();
+  void BringToFront();
+  // 1 when the game screen, the title screen or a movie runs and is not waiting.
+  int ScreenRunning();
+  void SetFullScreenCommand(bool on);
+  bool FullScreen() const;
+
+  // The quit question of the menu, the close box and the key E.
+  void RequestQuit();
+  // Start-up loading: archives and tables. 1 on success; a failure has shown its message.
+  int StartupLoading();
+  // "sys/setting.ini": read movieSkip, or create the file with "OFF".
+  void LoadSettingFile();
+
+  CConfirmBox confirmBox;
+  CInstallation installation;
+  CommandLine commandLine;
+  int quitAnswered = 0;
+  int movieSkip = 0;
+  std::string currentBgm;
+  std::string dataDirectory;
+
+ protected:
+  // Runs one frame of the loop: the two task phases, the deferred deletes, the quit answer and at
+  // most one window message. False once WM_QUIT has been taken.
+  bool RunFrame();
+  void ShutDown();
+  // An action for the game screen; taken only while the game screen runs.
+  void PostGameScreenAction(int action);
+  void OpenOptionsDialog(int page);
+  void ReturnToTitle(bool keepMusicRoom);
+  void OnKeyUp(int key);
+  void OnCommand(int command);
+  void ShowError(const char* text);
+};
+
+extern CGameApp* g_app;

@@ -1,0 +1,107 @@
+#include "platform/paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string WithTrailingSlash(const std::string& dir) {
+  if (!dir.empty() && dir.back() == '/') return dir;
+  return dir + "/";
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) == 0) return true;
+  return errno == EEXIST && DirectoryExists(path);
+}
+
+std::string CurrentDirectory() {
+  char buffer[4096];
+  if (!getcwd(buffer, sizeof buffer)) return ".";
+  return buffer;
+}
+
+bool ChangeDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+std::string RuntimeDirectory() {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  if (dir && *dir && DirectoryExists(dir)) return dir;
+  return "/tmp";
+}
+
+std::string ConfigDirectory() {
+  const char* dir = std::getenv("XDG_CONFIG_HOME");
+  if (dir && *dir) return dir;
+  const char* home = std::getenv("HOME");
+  return JoinPath(home && *home ? home : "/tmp", ".config");
+}
+
+std::vector<std::string> OpticalMediaRoots() {
+  std::vector<std::string> roots;
+  FILE* mounts = std::fopen("/proc/mounts", "r");
+  if (!mounts) return roots;
+  char line[4096];
+  while (std::fgets(line, sizeof line, mounts)) {
+    char device[1024], mountPoint[2048], type[64];
+    if (std::sscanf(line, "%1023s %2047s %63s", device, mountPoint, type) != 3) continue;
+    if (std::strcmp(type, "iso9660") == 0 || std::strcmp(type, "udf") == 0) roots.emplace_back(mountPoint);
+  }
+  std::fclose(mounts);
+  return roots;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+  std::string temp = path + ".tmpXXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  const char* bytes = static_cast<const char*>(data);
+  size_t written = 0;
+  while (written < size) {
+    ssize_t n = write(fd, bytes + written, size - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    written += static_cast<size_t>(n);
+  }
+  bool ok = written == size && fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
+  if (ok) fchmodat(AT_FDCWD, temp.c_str(), 0644, 0);
+  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}

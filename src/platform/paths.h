@@ -1,0 +1,28 @@
+// File-system helpers: '/' joins, existence checks, directory creation, the folders the system
+// keeps its locks and configuration in, and safe whole-file writes.
+#pragma once
+#include <string>
+#include <vector>
+
+std::string JoinPath(const std::string& dir, const std::string& name);
+// The directory with exactly one trailing '/'.
+std::string WithTrailingSlash(const std::string& dir);
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// Creates the directory (one level); true when it exists afterwards.
+bool MakeDirectory(const std::string& path);
+std::string CurrentDirectory();
+bool ChangeDirectory(const std::string& path);
+
+// $XDG_RUNTIME_DIR, or /tmp when it is not set.
+std::string RuntimeDirectory();
+// $XDG_CONFIG_HOME, or ~/.config.
+std::string ConfigDirectory();
+// The mount points of the optical media that are mounted now (iso9660 and udf file systems).
+std::vector<std::string> OpticalMediaRoots();
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+// Writes a temporary file in the same folder and renames it over path, so that a crash never
+// leaves a half-written file. False (and the old file untouched) on any failure.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
