@@ -1,0 +1,207 @@
+#include "resources/dib.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/log.h"
+#include "graphics/cpu_features.h"
+#include "graphics/pixel_convert.h"
+#include "graphics/surface.h"
+#if __has_include("resources/archive.h")
+#include "resources/archive.h"
+#define KRV_HAVE_ARCHIVE 1
+#endif
+
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kInfoHeaderSize = 40;
+// A picture file larger than this is not one of ours.
+constexpr long long kMaxFileSize = 1LL << 30;
+
+uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Read32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void CopyName(char (&out)[256], const char* in) {
+  std::snprintf(out, sizeof out, "%s", in ? in : "");
+}
+
+}  // namespace
+
+CDIB::CDIB() : CMsgReceiver("CDIB") { DetectCpuFeatures(); }
+
+CDIB::~CDIB() { CDIB::Release(); }
+
+int CDIB::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  (void)window, (void)message, (void)wParam, (void)lParam;
+  return 0;
+}
+
+int CDIB::Allocate(int w, int h, int bitsPerPixel) {
+  int rowBytes = bitsPerPixel == 1 ? ((w + 31) / 32) * 4 : (w * 3 + 3) & ~3;
+  size_t total = static_cast<size_t>(rowBytes) * static_cast<size_t>(h + 2);
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[total]);
+  if (!buffer) return 1;
+  std::memset(buffer.get(), 0, total);
+  try {
+    rows.resize(static_cast<size_t>(h));
+  } catch (const std::bad_alloc&) {
+    rows.clear();
+    return 1;
+  }
+  storage_ = std::move(buffer);
+  bits = storage_.get();
+  stride = rowBytes;
+  for (int i = 0; i < h; ++i) rows[static_cast<size_t>(i)] = bits + static_cast<size_t>(i) * stride;
+  width = w;
+  height = h;
+  bitCount = bitsPerPixel;
+  imageSize = bitsPerPixel == 1 ? static_cast<size_t>(w) * h / 8 : static_cast<size_t>(w) * h * 3;
+  return 0;
+}
+
+int CDIB::Create(int w, int h, int planes, int bitsPerPixel) {
+  (void)planes;
+  if (loaded) return 0;
+  if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension) return 0;
+  if (bitsPerPixel != 24 && bitsPerPixel != 1) return 0;
+  if (Allocate(w, h, bitsPerPixel) != 0) return 0;
+  if (bitsPerPixel == 24 && alpha.Create(w, h) != 0) {
+    CDIB::Release();
+    return 0;
+  }
+  hasAlpha = 0;
+  loaded = 1;
+  return 0;
+}
+
+int CDIB::Parse(const uint8_t* data, size_t size) {
+  if (loaded || !data || size < kFileHeaderSize + kInfoHeaderSize) return kFailed;
+  const uint16_t reserved1 = Read16(data + 6);
+  const uint32_t offBits = Read32(data + 10);
+  const uint32_t infoSize = Read32(data + 14);
+  const int32_t fileWidth = static_cast<int32_t>(Read32(data + 18));
+  const int32_t fileHeight = static_cast<int32_t>(Read32(data + 22));
+  const uint16_t fileBits = Read16(data + 28);
+  if (infoSize < kInfoHeaderSize) return kFailed;
+  if (fileBits != 24 && fileBits != 32) return kUnsupported;
+  // A negative height is the top-down layout; INT32_MIN has no positive counterpart.
+  if (fileWidth <= 0 || fileWidth > kMaxDimension || fileHeight == 0 ||
+      fileHeight < -kMaxDimension || fileHeight > kMaxDimension)
+    return kFailed;
+  const bool topDown = fileHeight < 0;
+  const int w = fileWidth;
+  const int h = topDown ? -fileHeight : fileHeight;
+  const size_t fileStride = fileBits == 24 ? static_cast<size_t>((w * 3 + 3) & ~3) : static_cast<size_t>(w) * 4;
+  const size_t pixelBytes = fileStride * static_cast<size_t>(h);
+  const size_t alphaBytes = static_cast<size_t>(w) * h;
+  const bool trailingAlpha = fileBits == 24 && reserved1 != 0;
+  if (offBits > size || pixelBytes > size - offBits) return kFailed;
+  if (trailingAlpha && alphaBytes > size - offBits - pixelBytes) return kFailed;
+
+  if (Allocate(w, h, 24) != 0 || alpha.Create(w, h) != 0) {
+    CDIB::Release();
+    return kFailed;
+  }
+  const uint8_t* pixelData = data + offBits;
+  for (int i = 0; i < h; ++i) {
+    const int fileRow = topDown ? i : h - 1 - i;
+    const uint8_t* in = pixelData + static_cast<size_t>(fileRow) * fileStride;
+    uint8_t* out = rows[static_cast<size_t>(i)];
+    if (fileBits == 24) {
+      std::memcpy(out, in, static_cast<size_t>(w) * 3);
+    } else {
+      uint8_t* a = alpha.Row(i);
+      for (int x = 0; x < w; ++x) {
+        out[3 * x] = in[4 * x];
+        out[3 * x + 1] = in[4 * x + 1];
+        out[3 * x + 2] = in[4 * x + 2];
+        a[x] = in[4 * x + 3];
+      }
+    }
+  }
+  if (trailingAlpha) {
+    const uint8_t* plane = pixelData + pixelBytes;
+    for (int i = 0; i < h; ++i) {
+      const int fileRow = topDown ? i : h - 1 - i;
+      std::memcpy(alpha.Row(i), plane + static_cast<size_t>(fileRow) * w, static_cast<size_t>(w));
+    }
+  }
+  hasAlpha = (fileBits == 32 || trailingAlpha) ? 1 : 0;
+  loaded = 1;
+  return kOk;
+}
+
+int CDIB::Read(const char* path, CArchive* archive) {
+  if (loaded || !path) return kFailed;
+  std::unique_ptr<uint8_t[]> buffer;
+  size_t size = 0;
+  if (archive) {
+#ifdef KRV_HAVE_ARCHIVE
+    long long n = archive->GetSize(path);
+    if (n <= 0 || n > kMaxFileSize) return kFailed;
+    buffer.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
+    if (!buffer) return kFailed;
+    if (!archive->Read(path, buffer.get())) return kFailed;
+    size = static_cast<size_t>(n);
+#else
+    return kFailed;
+#endif
+  } else {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return kFailed;
+    long long n = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) n = std::ftell(file);
+    if (n <= 0 || n > kMaxFileSize || std::fseek(file, 0, SEEK_SET) != 0) {
+      std::fclose(file);
+      return kFailed;
+    }
+    buffer.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
+    size_t got = buffer ? std::fread(buffer.get(), 1, static_cast<size_t>(n), file) : 0;
+    std::fclose(file);
+    if (got != static_cast<size_t>(n)) return kFailed;
+    size = got;
+  }
+  int result = Parse(buffer.get(), size);
+  if (result == kUnsupported && archive) g_log.Printf("CDIB::Readで無効なフォーマットのファイル %s", path);
+  if (result == kOk) CopyName(fileName, path);
+  return result;
+}
+
+void CDIB::Release() {
+  if (!loaded && !bits && alpha.Empty()) return;
+  alpha.Release();
+  rows.clear();
+  storage_.reset();
+  bits = nullptr;
+  stride = 0;
+  width = height = 0;
+  bitCount = 0;
+  imageSize = 0;
+  loaded = 0;
+  hasAlpha = 0;
+  CopyName(fileName, "none");
+}
+
+int CDIB::CopyToSurface(CDirectDrawSurface* surface) const {
+  if (!surface || !loaded || bitCount != 24 || !surface->HasPixels() ||
+      surface->Width() != width || surface->Height() != height)
+    return 1;
+  if (surface->memory == bits) return 0;  // a DIB-mode surface is its own bitmap
+  for (int y = 0; y < height; ++y) RowFrom24(surface->formatCode, surface->Row(y), rows[static_cast<size_t>(y)], width);
+  surface->AddDirty(0, 0, width, height);
+  return 0;
+}
+
+int CDIB::CopyFromSurface(const CDirectDrawSurface* surface) {
+  if (!surface || !loaded || bitCount != 24 || !surface->HasPixels() ||
+      surface->Width() != width || surface->Height() != height)
+    return 1;
+  if (surface->memory == bits) return 0;
+  for (int y = 0; y < height; ++y) RowTo24(surface->formatCode, rows[static_cast<size_t>(y)], surface->Row(y), width);
+  return 0;
+}
