@@ -1,4 +1,13 @@
 // mirasol: the runtime with the Qt window and SDL sound, and the headless host for --headless.
 #include "app/entry.h"
+#include "platform/qt/qt_host.h"
 
-int main(int argc, char** argv) { return MirasolMain(argc, argv, nullptr); }
+namespace {
+IHost* CreateQtHost(int& argc, char** argv) { return new QtHost(argc, argv); }
+void DestroyQtHost(IHost* host) { delete host; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  static const RealHostFactory factory{&CreateQtHost, &DestroyQtHost};
+  return MirasolMain(argc, argv, &factory);
+}

@@ -8,13 +8,15 @@
 #include "app/log.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_host.h"
+#include "platform/input_driver.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "res/resources.h"
 
 namespace {
 
-std::unique_ptr<HeadlessHost> MakeHeadlessHost(const CommandLine& cl, bool& ok) {
+// The input script of --input, for either host.
+std::unique_ptr<InputScriptDriver> MakeInputDriver(const CommandLine& cl, bool& ok) {
   std::vector<InputCommand> script;
   ok = true;
   if (!cl.input.empty()) {
@@ -31,11 +33,11 @@ std::unique_ptr<HeadlessHost> MakeHeadlessHost(const CommandLine& cl, bool& ok) 
     std::fprintf(stderr, "mirasol: cannot make the dump folder %s\n", cl.dump.c_str());
     ok = false;
   }
-  return std::make_unique<HeadlessHost>(std::move(script), cl.dump, cl.frames);
+  bool quitAtEnd = !cl.input.empty() || cl.frames < 0;
+  return std::make_unique<InputScriptDriver>(std::move(script), cl.dump, cl.frames, quitAtEnd);
 }
 
 }  // namespace
-
 int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
   CommandLine cl = ParseCommandLine(argc, argv);
   if (!cl.error.empty()) {
@@ -60,12 +62,16 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
     return 1;
   }
 
+  std::unique_ptr<InputScriptDriver> driver;
+  if (cl.headless || !cl.input.empty()) {
+    bool ok = false;
+    driver = MakeInputDriver(cl, ok);
+    if (!ok) return 2;
+  }
   std::unique_ptr<HeadlessHost> headless;
   IHost* realHost = nullptr;
   if (cl.headless) {
-    bool ok = false;
-    headless = MakeHeadlessHost(cl, ok);
-    if (!ok) return 2;
+    headless = std::make_unique<HeadlessHost>();
     UseVirtualClock(0);
     SetHost(headless.get());
   } else {
@@ -76,6 +82,7 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
     }
     SetHost(realHost);
   }
+  GetHost()->SetInputDriver(driver.get());
 
   int exitCode = 0;
   {
@@ -84,7 +91,7 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
       g_app = &app;
       app.Run(800, 600, 2048, cl.useDib ? 1 : 0);
     }
-    if (headless && headless->ScriptFailed()) exitCode = 1;
+    if (driver && driver->Failed()) exitCode = 1;
   }
   SetHost(nullptr);
   headless.reset();

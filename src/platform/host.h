@@ -5,10 +5,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/messages.h"
 
 struct MenuResource;
+class InputScriptDriver;
 
 // A rectangle with exclusive right and bottom edges, in pixels.
 struct HostRect {
@@ -71,6 +73,16 @@ class IHost {
 
   // True in the headless host (no window, virtual clock).
   virtual bool IsHeadless() const = 0;
+
+  // The picture on the screen now, as 0xFFRRGGBB pixels.
+  virtual void CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) const = 0;
+  // An input script that drives this host: it runs once per PumpEvents and answers the message
+  // boxes instead of the player. Not owned; nullptr detaches.
+  void SetInputDriver(InputScriptDriver* driver) { inputDriver_ = driver; }
+  InputScriptDriver* InputDriver() const { return inputDriver_; }
+
+ private:
+  InputScriptDriver* inputDriver_ = nullptr;
 };
 
 IHost* GetHost();

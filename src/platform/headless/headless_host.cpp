@@ -1,20 +1,9 @@
 #include "platform/headless/headless_host.h"
 
-#include "platform/clock.h"
-#include "platform/encoding.h"
 #include "platform/frame_convert.h"
-#include "platform/headless/png_writer.h"
-#include "platform/paths.h"
+#include "platform/input_driver.h"
 
-namespace {
-// After the implicit quit at the end of the input, a run that is still going (the question was
-// answered Cancel) is ended after this many frames.
-constexpr long kImplicitQuitGraceFrames = 300;
-}
-
-HeadlessHost::HeadlessHost(std::vector<InputCommand> script, std::string dumpDir, long frameLimit, FILE* out)
-    : script_(std::move(script)), dumpDir_(std::move(dumpDir)), frameLimit_(frameLimit), out_(out),
-      screen_(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u) {}
+HeadlessHost::HeadlessHost() : screen_(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u) {}
 
 bool HeadlessHost::CreateMainWindow(const char*, int, int) {
   windowExists_ = true;
@@ -33,6 +22,16 @@ bool HeadlessHost::MenuChecked(int commandId) const {
 
 void HeadlessHost::Present(const PresentFrame& frame) { CopyFrameToRgb32(frame, screen_.data(), kWidth, kHeight); }
 
+void HeadlessHost::CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) const {
+  pixels = screen_;
+  width = kWidth;
+  height = kHeight;
+}
+
+void HeadlessHost::PumpEvents() {
+  if (InputScriptDriver* driver = InputDriver()) driver->OnFrame(*this);
+}
+
 bool HeadlessHost::PeekMessage(Message& out, bool remove) {
   if (queue_.empty()) return false;
   out = queue_.front();
@@ -40,129 +39,13 @@ bool HeadlessHost::PeekMessage(Message& out, bool remove) {
   return true;
 }
 
-void HeadlessHost::PumpEvents() {
-  ++frames_;
-  if (frameListener_) frameListener_();
-  if (frameLimit_ >= 0 && frames_ >= frameLimit_ && !limitReached_) {
-    limitReached_ = true;
-    queue_.push_back(Message{WM_QUIT, 0, 0});
-    return;
-  }
-  if (implicitQuitPosted_ && ++framesSinceImplicitQuit_ > kImplicitQuitGraceFrames) {
-    queue_.push_back(Message{WM_QUIT, 0, 0});
-    implicitQuitPosted_ = false;
-    return;
-  }
-  RunScript();
-}
-
-void HeadlessHost::QueueMouse(UINT down, UINT up, int x, int y) {
-  cursorX_ = x;
-  cursorY_ = y;
-  LPARAM pos = MakeLParam(x, y);
-  queue_.push_back(Message{WM_MOUSEMOVE, 0, pos});
-  WPARAM held = down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON;
-  queue_.push_back(Message{down, held, pos});
-  queue_.push_back(Message{up, 0, pos});
-}
-
-// Runs script commands until one needs frames to pass. Input waits until the messages queued
-// before it have been taken, so that a wait counts from the moment the input arrived.
-void HeadlessHost::RunScript() {
-  if (!queue_.empty()) return;
-  if (waitFrames_ > 0) {
-    --waitFrames_;
-    return;
-  }
-  if (waitingMs_) {
-    if (static_cast<int32_t>(TimeGetTime() - waitUntil_) < 0) return;
-    waitingMs_ = false;
-  }
-  while (next_ < script_.size()) {
-    const InputCommand& c = script_[next_++];
-    switch (c.kind) {
-      case InputCommand::kWait:
-        if (c.a > 0) {
-          waitFrames_ = c.a - 1;
-          return;
-        }
-        break;
-      case InputCommand::kWaitMs:
-        waitingMs_ = true;
-        waitUntil_ = TimeGetTime() + static_cast<uint32_t>(c.a);
-        return;
-      case InputCommand::kMove:
-        cursorX_ = static_cast<int>(c.a);
-        cursorY_ = static_cast<int>(c.b);
-        queue_.push_back(Message{WM_MOUSEMOVE, 0, MakeLParam(cursorX_, cursorY_)});
-        return;
-      case InputCommand::kClick:
-        QueueMouse(WM_LBUTTONDOWN, WM_LBUTTONUP, static_cast<int>(c.a), static_cast<int>(c.b));
-        return;
-      case InputCommand::kRightClick:
-        QueueMouse(WM_RBUTTONDOWN, WM_RBUTTONUP, static_cast<int>(c.a), static_cast<int>(c.b));
-        return;
-      case InputCommand::kWheel:
-        queue_.push_back(Message{WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint32_t>(c.a & 0xFFFF) << 16),
-                                 MakeLParam(cursorX_, cursorY_)});
-        return;
-      case InputCommand::kKey:
-        queue_.push_back(Message{WM_KEYDOWN, static_cast<WPARAM>(c.a), 1});
-        queue_.push_back(Message{WM_KEYUP, static_cast<WPARAM>(c.a), static_cast<LPARAM>(0xC0000001u)});
-        return;
-      case InputCommand::kMenu:
-        queue_.push_back(Message{WM_COMMAND, static_cast<WPARAM>(c.a & 0xFFFF), 0});
-        return;
-      case InputCommand::kAnswer: pendingAnswer_ = static_cast<int>(c.a); break;
-      case InputCommand::kShot: WriteShot(c.name); break;
-      case InputCommand::kVars: WriteVars(c.name); break;
-      case InputCommand::kQuit:
-        queue_.push_back(Message{WM_SYSCOMMAND, SC_CLOSE, 0});
-        return;
-    }
-  }
-  if (!implicitQuitPosted_) {
-    implicitQuitPosted_ = true;
-    queue_.push_back(Message{WM_SYSCOMMAND, SC_CLOSE, 0});
-  }
-}
-
+// Without a script every question is answered OK.
 int HeadlessHost::MessageBox(const char* text, const char* caption, unsigned type) {
-  // The answer is the one given just before, or the answer command that follows the input which
-  // raised the box; OK by default.
-  int answer = pendingAnswer_;
-  pendingAnswer_ = -1;
-  if (answer < 0 && next_ < script_.size() && script_[next_].kind == InputCommand::kAnswer)
-    answer = static_cast<int>(script_[next_++].a);
-  if (answer < 0) answer = 1;
-  std::fprintf(out_, "MSGBOX %s\t%s\n", Cp932ToUtf8(caption ? caption : "").c_str(),
-               Cp932ToUtf8(text ? text : "").c_str());
-  std::fprintf(out_, "ANSWER %s\n", answer ? "ok" : "cancel");
-  std::fflush(out_);
-  unsigned buttons = type & 0x0F;
-  if (buttons == MB_YESNO) return answer ? IDYES : IDNO;
-  if (buttons == MB_OK) return IDOK;
-  return answer ? IDOK : IDCANCEL;
+  if (InputScriptDriver* driver = InputDriver()) return driver->AnswerMessageBox(text, caption, type);
+  (void)text, (void)caption;
+  return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
 }
 
 void HeadlessHost::AboutBox(const char* title, const char* versionLine) {
-  std::fprintf(out_, "ABOUT %s\t%s\n", Cp932ToUtf8(title).c_str(), Cp932ToUtf8(versionLine).c_str());
-  std::fflush(out_);
-}
-
-void HeadlessHost::WriteShot(const std::string& name) {
-  std::string path = JoinPath(dumpDir_.empty() ? "." : dumpDir_, name);
-  if (!WritePngRgb32(path, screen_.data(), kWidth, kHeight)) {
-    std::fprintf(stderr, "mirasol: cannot write %s\n", path.c_str());
-    scriptFailed_ = true;
-  }
-}
-
-void HeadlessHost::WriteVars(const std::string& name) {
-  std::string path = JoinPath(dumpDir_.empty() ? "." : dumpDir_, name);
-  std::string text = variableDump_ ? variableDump_() : std::string();
-  if (!WriteFileAtomically(path, text.data(), text.size())) {
-    std::fprintf(stderr, "mirasol: cannot write %s\n", path.c_str());
-    scriptFailed_ = true;
-  }
+  if (InputScriptDriver* driver = InputDriver()) driver->PrintAbout(title, versionLine);
 }

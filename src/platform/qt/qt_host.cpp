@@ -1,1 +1,346 @@
-#include "app/entry.h"
+#include "platform/qt/qt_host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include "platform/encoding.h"
+#include "platform/frame_convert.h"
+#include "platform/input_driver.h"
+#include "platform/qt/qt_key_map.h"
+#include "res/resources.h"
+
+namespace {
+
+constexpr int kPictureWidth = 800;
+constexpr int kPictureHeight = 600;
+
+QString FromCp932(const char* text) { return QString::fromStdString(Cp932ToUtf8(text ? text : "")); }
+
+WPARAM KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  WPARAM keys = 0;
+  if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
+  return keys;
+}
+
+void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items, QtHost& host, std::map<int, QAction*>& actions) {
+  for (const MenuItem& item : items) {
+    if (item.IsSeparator()) {
+      menu->addSeparator();
+    } else if (item.IsPopup()) {
+      AddMenuItems(menu->addMenu(FromCp932(item.text.c_str())), item.items, host, actions);
+    } else {
+      QAction* action = menu->addAction(FromCp932(item.text.c_str()));
+      action->setCheckable(true);
+      action->setChecked(false);
+      int id = item.id;
+      QObject::connect(action, &QAction::triggered, [&host, action, id](bool) {
+        // The marks follow the system's own state, never Qt's toggling.
+        action->setChecked(!action->isChecked());
+        host.PostMessage(Message{WM_COMMAND, static_cast<WPARAM>(id), 0});
+      });
+      actions[id] = action;
+    }
+  }
+}
+
+}  // namespace
+
+FrameWidget::FrameWidget(QtHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(kPictureWidth / 2, kPictureHeight / 2);
+}
+
+QRect FrameWidget::PictureRect() const {
+  int w = width(), h = height();
+  if (w * kPictureHeight > h * kPictureWidth) w = h * kPictureWidth / kPictureHeight;
+  else h = w * kPictureHeight / kPictureWidth;
+  return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+QPoint FrameWidget::ToPicture(const QPoint& p) const {
+  QRect r = PictureRect();
+  if (r.width() <= 0 || r.height() <= 0) return p;
+  int x = (p.x() - r.x()) * kPictureWidth / r.width();
+  int y = (p.y() - r.y()) * kPictureHeight / r.height();
+  return QPoint(x, y);
+}
+
+QPoint FrameWidget::FromPicture(const QPoint& p) const {
+  QRect r = PictureRect();
+  return QPoint(r.x() + p.x() * r.width() / kPictureWidth, r.y() + p.y() * r.height() / kPictureHeight);
+}
+
+void FrameWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QRect r = PictureRect();
+  painter.fillRect(rect(), Qt::black);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, host_.SmoothScaling() && r.width() != kPictureWidth);
+  painter.drawImage(r, host_.Picture());
+}
+
+void FrameWidget::mouseMoveEvent(QMouseEvent* e) {
+  host_.QueueMouse(WM_MOUSEMOVE, KeyState(e->buttons(), e->modifiers()), ToPicture(e->position().toPoint()));
+}
+
+void FrameWidget::mousePressEvent(QMouseEvent* e) {
+  UINT m = e->button() == Qt::LeftButton ? WM_LBUTTONDOWN : e->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                                                                                              : WM_MBUTTONDOWN;
+  host_.QueueMouse(m, KeyState(e->buttons(), e->modifiers()), ToPicture(e->position().toPoint()));
+}
+
+void FrameWidget::mouseReleaseEvent(QMouseEvent* e) {
+  UINT m = e->button() == Qt::LeftButton ? WM_LBUTTONUP : e->button() == Qt::RightButton ? WM_RBUTTONUP
+                                                                                            : WM_MBUTTONUP;
+  host_.QueueMouse(m, KeyState(e->buttons(), e->modifiers()), ToPicture(e->position().toPoint()));
+}
+
+void FrameWidget::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+void FrameWidget::wheelEvent(QWheelEvent* e) {
+  int delta = e->angleDelta().y();
+  if (delta == 0) return;
+  QPoint p = ToPicture(e->position().toPoint());
+  WPARAM w = (static_cast<WPARAM>(static_cast<uint16_t>(delta)) << 16) | KeyState(e->buttons(), e->modifiers());
+  host_.PostMessage(Message{WM_MOUSEWHEEL, w, MakeLParam(p.x(), p.y())});
+}
+
+void FrameWidget::keyPressEvent(QKeyEvent* e) {
+  int vk = VirtualKeyFromQt(e->key());
+  if (vk < 0 || (e->modifiers() & Qt::AltModifier)) return;
+  host_.QueueKey(WM_KEYDOWN, vk);
+}
+
+void FrameWidget::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat()) return;
+  if ((e->modifiers() & Qt::AltModifier) && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    host_.QueueKey(WM_SYSKEYUP, VK_RETURN);
+    return;
+  }
+  if (host_.HandleHostKey(e->key())) return;
+  int vk = VirtualKeyFromQt(e->key());
+  if (vk >= 0) host_.QueueKey(WM_KEYUP, vk);
+}
+
+HostWindow::HostWindow(QtHost& host) : host_(host) {}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+  // The close box asks the game, which decides whether to end.
+  event->ignore();
+  host_.PostMessage(Message{WM_SYSCOMMAND, SC_CLOSE, 0});
+}
+
+bool HostWindow::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) host_.PostMessage(Message{WM_ACTIVATEAPP, 1, 0});
+  if (e->type() == QEvent::WindowDeactivate) host_.PostMessage(Message{WM_ACTIVATEAPP, 0, 0});
+  return QMainWindow::event(e);
+}
+
+QtHost::QtHost(int& argc, char** argv)
+    : app_(std::make_unique<QApplication>(argc, argv)), picture_(kPictureWidth, kPictureHeight, QImage::Format_RGB32) {
+  picture_.fill(Qt::black);
+}
+
+QtHost::~QtHost() {
+  delete window_;
+  window_ = nullptr;
+}
+
+bool QtHost::CreateMainWindow(const char* title, int, int) {
+  window_ = new HostWindow(*this);
+  window_->setWindowTitle(FromCp932(title));
+  frame_ = new FrameWidget(*this, window_);
+  window_->setCentralWidget(frame_);
+  frame_->setFocus();
+  return true;
+}
+
+void QtHost::DestroyMainWindow() {
+  if (window_) window_->hide();
+}
+
+void QtHost::ShowMainWindow() {
+  if (!window_) return;
+  SetScale(1);
+  window_->show();
+  if (QScreen* screen = window_->screen()) {
+    QRect available = screen->availableGeometry();
+    window_->move(available.center() - window_->rect().center());
+  }
+}
+
+void QtHost::SetScale(int scale) {
+  if (!window_ || fullScreen_) return;
+  frame_->setFixedSize(kPictureWidth * scale, kPictureHeight * scale);
+  window_->adjustSize();
+  // Let the player resize freely afterwards; the picture follows the window.
+  frame_->setMinimumSize(kPictureWidth / 2, kPictureHeight / 2);
+  frame_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+bool QtHost::HandleHostKey(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_F9: SetScale(1); return true;
+    case Qt::Key_F10: SetScale(2); return true;
+    case Qt::Key_F11:
+      smooth_ = !smooth_;
+      if (frame_) frame_->update();
+      return true;
+    default: return false;
+  }
+}
+
+void QtHost::BringToFront() {
+  if (!window_) return;
+  window_->raise();
+  window_->activateWindow();
+}
+
+void QtHost::SetMenu(const MenuResource* menu) {
+  if (!window_) return;
+  QMenuBar* bar = window_->menuBar();
+  bar->clear();
+  actions_.clear();
+  if (!menu) return;
+  for (const MenuItem& popup : menu->popups)
+    AddMenuItems(bar->addMenu(FromCp932(popup.text.c_str())), popup.items, *this, actions_);
+  bar->setVisible(!fullScreen_);
+}
+
+void QtHost::SetMenuCheck(int commandId, bool checked) {
+  auto it = actions_.find(commandId);
+  if (it != actions_.end()) it->second->setChecked(checked);
+}
+
+void QtHost::EnableMenuItem(int commandId, bool enabled) {
+  auto it = actions_.find(commandId);
+  if (it != actions_.end()) it->second->setEnabled(enabled);
+}
+
+bool QtHost::IsMenuItemEnabled(int commandId) const {
+  auto it = actions_.find(commandId);
+  return it == actions_.end() || it->second->isEnabled();
+}
+
+int QtHost::MenuBarHeight() const { return window_ ? window_->menuBar()->sizeHint().height() : 0; }
+
+void QtHost::Present(const PresentFrame& frame) {
+  CopyFrameToRgb32(frame, reinterpret_cast<uint32_t*>(picture_.bits()), kPictureWidth, kPictureHeight);
+  if (!frame_) return;
+  QRect dirty(frame.dirty.left, frame.dirty.top, frame.dirty.right - frame.dirty.left,
+              frame.dirty.bottom - frame.dirty.top);
+  QRect target(frame_->FromPicture(dirty.topLeft()), frame_->FromPicture(dirty.bottomRight() + QPoint(1, 1)));
+  frame_->update(target.adjusted(-2, -2, 2, 2));
+}
+
+void QtHost::PumpEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (InputScriptDriver* driver = InputDriver()) driver->OnFrame(*this);
+}
+
+void QtHost::CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) const {
+  width = kPictureWidth;
+  height = kPictureHeight;
+  const uint32_t* bits = reinterpret_cast<const uint32_t*>(picture_.constBits());
+  pixels.assign(bits, bits + static_cast<size_t>(width) * height);
+}
+
+bool QtHost::PeekMessage(Message& out, bool remove) {
+  if (queue_.empty()) return false;
+  out = queue_.front();
+  if (remove) queue_.pop_front();
+  return true;
+}
+
+void QtHost::QueueMouse(UINT message, WPARAM keys, const QPoint& p) {
+  int x = std::clamp(p.x(), -32768, 32767), y = std::clamp(p.y(), -32768, 32767);
+  queue_.push_back(Message{message, keys, MakeLParam(x, y)});
+}
+
+void QtHost::QueueKey(UINT message, int virtualKey) {
+  LPARAM l = message == WM_KEYDOWN ? 1 : static_cast<LPARAM>(0xC0000001u);
+  queue_.push_back(Message{message, static_cast<WPARAM>(virtualKey), l});
+}
+
+int QtHost::MessageBox(const char* text, const char* caption, unsigned type) {
+  if (InputScriptDriver* driver = InputDriver()) return driver->AnswerMessageBox(text, caption, type);
+  QMessageBox box(window_ && window_->isVisible() ? window_ : nullptr);
+  box.setWindowTitle(FromCp932(caption));
+  box.setText(FromCp932(text));
+  switch (type & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  switch (type & 0x0F) {
+    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+  }
+}
+
+void QtHost::AboutBox(const char* title, const char* versionLine) {
+  if (InputScriptDriver* driver = InputDriver()) {
+    driver->PrintAbout(title, versionLine);
+    return;
+  }
+  QMessageBox::about(window_, FromCp932(title), FromCp932(title) + "\n" + FromCp932(versionLine));
+}
+
+void QtHost::GetCursorPos(int& x, int& y) const {
+  if (!frame_) {
+    x = y = 0;
+    return;
+  }
+  QPoint p = frame_->ToPicture(frame_->mapFromGlobal(QCursor::pos()));
+  x = p.x();
+  y = p.y();
+}
+
+void QtHost::SetCursorPos(int x, int y) {
+  if (frame_) QCursor::setPos(frame_->mapToGlobal(frame_->FromPicture(QPoint(x, y))));
+}
+
+void QtHost::SetFullScreen(bool on) {
+  if (!window_ || on == fullScreen_) return;
+  fullScreen_ = on;
+  window_->menuBar()->setVisible(!on);
+  if (on) window_->showFullScreen();
+  else {
+    window_->showNormal();
+    SetScale(1);
+  }
+}
+
+void QtHost::ShowFullScreenMenuBar(bool shown) {
+  if (window_ && fullScreen_) window_->menuBar()->setVisible(shown);
+}
+
+void QtHost::GetDesktopSize(int& width, int& height) const {
+  QScreen* screen = window_ ? window_->screen() : QGuiApplication::primaryScreen();
+  QRect g = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+  width = g.width();
+  height = g.height();
+}

@@ -1,0 +1,105 @@
+// The real host: a Qt main window whose client area shows the 800 x 600 picture, scaled when
+// the player enlarges the window or goes full screen, with the menu bar built from the menu
+// resource. Native events become queued window messages; Qt's own event loop runs only inside
+// message boxes.
+#pragma once
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "platform/host.h"
+
+class QApplication;
+class QAction;
+class QtHost;
+
+class FrameWidget : public QWidget {
+ public:
+  FrameWidget(QtHost& host, QWidget* parent);
+  QSize sizeHint() const override { return QSize(800, 600); }
+  // The 800 x 600 picture's rectangle inside the widget (scaled, letterboxed).
+  QRect PictureRect() const;
+  QPoint ToPicture(const QPoint& widgetPos) const;
+  QPoint FromPicture(const QPoint& picturePos) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  QtHost& host_;
+};
+
+class HostWindow : public QMainWindow {
+ public:
+  explicit HostWindow(QtHost& host);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  QtHost& host_;
+};
+
+class QtHost : public IHost {
+ public:
+  QtHost(int& argc, char** argv);
+  ~QtHost() override;
+
+  bool CreateMainWindow(const char* title, int clientWidth, int clientHeight) override;
+  void DestroyMainWindow() override;
+  void ShowMainWindow() override;
+  void BringToFront() override;
+  void SetMenu(const MenuResource* menu) override;
+  void SetMenuCheck(int commandId, bool checked) override;
+  void EnableMenuItem(int commandId, bool enabled) override;
+  bool IsMenuItemEnabled(int commandId) const override;
+  int MenuBarHeight() const override;
+
+  void Present(const PresentFrame& frame) override;
+  void PumpEvents() override;
+  bool PeekMessage(Message& out, bool remove) override;
+  void PostMessage(const Message& message) override { queue_.push_back(message); }
+
+  int MessageBox(const char* text, const char* caption, unsigned type) override;
+  void AboutBox(const char* title, const char* versionLine) override;
+
+  void GetCursorPos(int& x, int& y) const override;
+  void SetCursorPos(int x, int y) override;
+  void SetFullScreen(bool on) override;
+  bool IsFullScreen() const override { return fullScreen_; }
+  void ShowFullScreenMenuBar(bool shown) override;
+  void GetDesktopSize(int& width, int& height) const override;
+  bool IsHeadless() const override { return false; }
+  void CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) const override;
+
+  // Used by the widgets.
+  const QImage& Picture() const { return picture_; }
+  bool SmoothScaling() const { return smooth_; }
+  void QueueMouse(UINT message, WPARAM keys, const QPoint& picturePos);
+  void QueueKey(UINT message, int virtualKey);
+  // Window-size keys of the host itself: F9 1x, F10 2x, F11 smooth/nearest scaling.
+  bool HandleHostKey(int qtKey);
+
+ private:
+  void SetScale(int scale);
+
+  std::unique_ptr<QApplication> app_;
+  HostWindow* window_ = nullptr;
+  FrameWidget* frame_ = nullptr;
+  QImage picture_;
+  std::deque<Message> queue_;
+  std::map<int, QAction*> actions_;
+  bool fullScreen_ = false;
+  bool smooth_ = true;
+};
