@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "app/game_app.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_host.h"
+
+namespace {
+
+// Runs single frames of the real application on the headless host.
+class FrameApp : public CGameApp {
+ public:
+  FrameApp() : CGameApp(CommandLine{}) {}
+  using CGameApp::RunFrame;
+};
+
+class FrameLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseVirtualClock(0);
+    SetHost(&host);
+    ASSERT_EQ(app.window.Create("t"), 1);
+    app.window.Receivers().AddReceiver(&app, 1);
+  }
+  void TearDown() override {
+    SetHost(nullptr);
+    UseRealClock();
+  }
+  HeadlessHost host;
+  FrameApp app;
+};
+
+}  // namespace
+
+TEST_F(FrameLoopTest, OneMessagePerFrame) {
+  for (int i = 0; i < 3; ++i) host.PostMessage(Message{WM_MOUSEMOVE, 0, MakeLParam(i, i)});
+  EXPECT_TRUE(app.RunFrame());
+  EXPECT_EQ(host.QueuedMessages(), 2u);
+  EXPECT_TRUE(app.RunFrame());
+  EXPECT_EQ(host.QueuedMessages(), 1u);
+}
+
+TEST_F(FrameLoopTest, QuitAnsweredCancelKeepsRunningAndOkEndsAtTheFrameEnd) {
+  // Cancel: nothing changes.
+  app.confirmBox.Clear();
+  app.quitAnswered = 1;
+  struct CancelHost : HeadlessHost {
+    int MessageBox(const char*, const char*, unsigned) override { return IDCANCEL; }
+  };
+  CancelHost cancelHost;
+  SetHost(&cancelHost);
+  cancelHost.CreateMainWindow("t", 800, 600);
+  app.window.WindowProc(WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(app.confirmBox.Answer(), CConfirmBox::kCancel);
+  EXPECT_TRUE(app.RunFrame());
+  EXPECT_EQ(app.quitAnswered, 0);
+  EXPECT_TRUE(app.window.Exists());
+
+  // OK: the window goes and the quit message ends the loop.
+  SetHost(&host);
+  app.window.WindowProc(WM_COMMAND, 40047, 0);
+  EXPECT_EQ(app.confirmBox.Answer(), CConfirmBox::kOk);
+  // The same frame destroys the window, posts WM_QUIT and takes it.
+  EXPECT_FALSE(app.RunFrame());
+  EXPECT_FALSE(app.window.Exists());
+}
+
+TEST_F(FrameLoopTest, CloseBoxIsConsumedAndScreenSaverSuppressed) {
+  EXPECT_EQ(app.window.WindowProc(WM_SYSCOMMAND, SC_SCREENSAVE, 0), 1);
+  EXPECT_EQ(app.window.WindowProc(WM_SYSCOMMAND, SC_CLOSE, 0), 1);
+  EXPECT_EQ(app.quitAnswered, 1);
+}
+
+TEST_F(FrameLoopTest, AltEnterTwiceReturnsToTheStartingMode) {
+  EXPECT_FALSE(host.IsFullScreen());
+  app.window.WindowProc(WM_SYSKEYUP, VK_RETURN, 0);
+  EXPECT_TRUE(host.IsFullScreen());
+  EXPECT_TRUE(host.MenuChecked(40016));
+  app.window.WindowProc(WM_SYSKEYUP, VK_RETURN, 0);
+  EXPECT_FALSE(host.IsFullScreen());
+  EXPECT_TRUE(host.MenuChecked(40015));
+  EXPECT_FALSE(host.MenuChecked(40016));
+}
