@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The application skeleton on the headless host: the quit question, start-up failures, the
+# single-instance rule, and the same input script through the real Qt host.
+source "$(dirname "$0")/lib/common.bash"
+
+game="$WORK/game"
+mkdir -p "$game"
+: > "$game/Script.arc"
+
+# Quit question: Cancel keeps running, OK ends; both questions are printed.
+cat > "$WORK/quit.txt" <<'IN'
+menu 40047
+answer cancel
+wait 3
+quit
+answer ok
+IN
+"$HEADLESS" --headless --dir "$game" --input "$WORK/quit.txt" > "$WORK/quit.out"
+check "quit exits 0" test $? -eq 0
+check "two questions" test "$(grep -c '^MSGBOX ミラソル（体験版）	ゲームを終了します、宜しいですか？$' "$WORK/quit.out")" -eq 2
+check "answers in order" test "$(grep '^ANSWER' "$WORK/quit.out" | tr '\n' ' ')" = "ANSWER cancel ANSWER ok "
+
+# Without Script.arc the start-up shows its message and ends.
+mkdir -p "$WORK/empty"
+"$HEADLESS" --headless --dir "$WORK/empty" > "$WORK/empty.out"
+check "missing Script.arc" contains "$WORK/empty.out" "MSGBOX ERROR	Script.arcファイルがありません"
+
+# A second copy ends at once and silently while the first runs.
+printf 'wait 100000000\n' > "$WORK/long.txt"
+"$HEADLESS" --headless --dir "$game" --input "$WORK/long.txt" > "$WORK/first.out" &
+first=$!
+for _ in $(seq 50); do [ -e "$XDG_RUNTIME_DIR/mirasol_t_app.lock" ] && break; sleep 0.1; done
+sleep 0.3
+"$HEADLESS" --headless --dir "$game" --input "$WORK/quit.txt" > "$WORK/second.out"
+check "second copy exits 0" test $? -eq 0
+check "second copy is silent" test ! -s "$WORK/second.out"
+kill "$first" 2>/dev/null || true
+wait "$first" 2>/dev/null || true
+
+# The launcher menu's lock makes the game refuse to start, with its message.
+exec 9> "$XDG_RUNTIME_DIR/mirasol_t_menu.lock"
+flock -n 9
+"$HEADLESS" --headless --dir "$game" --input "$WORK/quit.txt" > "$WORK/menu.out"
+check "launcher running" contains "$WORK/menu.out" "起動メニューが起動されています、起動メニューを終了して再度起動して下さい。"
+check "launcher: no quit question" lacks "$WORK/menu.out" "ゲームを終了します"
+flock -u 9
+exec 9>&-
+
+# A bad input file is refused before anything starts.
+printf 'jump 3\n' > "$WORK/bad.txt"
+set +e
+"$HEADLESS" --headless --dir "$game" --input "$WORK/bad.txt" 2> "$WORK/bad.err"
+status=$?
+set -e
+check "bad input exit 2" test "$status" -eq 2
+check "bad input names its line" contains "$WORK/bad.err" "line 1"
+
+# The same script through the real window (Qt, offscreen platform).
+if [ -x "$WINDOWED" ]; then
+  QT_QPA_PLATFORM=offscreen "$WINDOWED" --dir "$game" --input "$WORK/quit.txt" > "$WORK/qt.out" 2> "$WORK/qt.err"
+  check "qt quit exits 0" test $? -eq 0
+  check "qt two questions" test "$(grep -c '^MSGBOX' "$WORK/qt.out")" -eq 2
+fi
+
+finish
