@@ -1,0 +1,214 @@
+#include "script/script_program.h"
+
+#include "platform/encoding.h"
+
+namespace {
+
+// Length of the line end at i: CR LF, a bare LF or a bare CR; 0 when there is none.
+size_t LineEnd(std::string_view text, size_t i) {
+  if (i >= text.size()) return 0;
+  if (text[i] == '\r') return (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+  if (text[i] == '\n') return 1;
+  return 0;
+}
+
+size_t CharLength(std::string_view text, size_t i) {
+  return (IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+}
+
+bool IsSpeakerOpen(std::string_view text, size_t i) {
+  return i + 1 < text.size() && text[i] == kSpeakerOpen[0] && text[i + 1] == kSpeakerOpen[1];
+}
+
+bool IsSpeakerClose(std::string_view text, size_t i) {
+  return i + 1 < text.size() && text[i] == kSpeakerClose[0] && text[i + 1] == kSpeakerClose[1];
+}
+
+// Appends one character unless the statement would pass its limit.
+void AppendChar(std::string& buffer, std::string_view text, size_t i, size_t length) {
+  if (buffer.size() + length <= ScriptProgram::kMaxStatementBytes) buffer.append(text.substr(i, length));
+}
+
+}  // namespace
+
+void ScriptProgram::Clear() {
+  statements_.clear();
+  labels_.clear();
+  stopsUpTo_.clear();
+  firstEndMarker_ = -1;
+}
+
+void ScriptProgram::Push(std::string& buffer, int line) {
+  if (buffer.empty()) return;
+  statements_.push_back(ScriptStatement{std::move(buffer), line});
+  buffer.clear();
+}
+
+int ScriptProgram::Tokenize(std::string_view text) {
+  Clear();
+  if (text.empty()) {
+    BuildStopTable();
+    return 0;
+  }
+  std::string buffer;
+  int line = 1;
+  size_t i = 0;
+  const size_t n = text.size();
+
+  // A speaker statement: "【" up to and including "】" (or the end of the text).
+  auto readSpeaker = [&]() {
+    buffer.clear();
+    while (i < n) {
+      const bool close = IsSpeakerClose(text, i);
+      const size_t len = CharLength(text, i);
+      AppendChar(buffer, text, i, len);
+      i += len;
+      if (close) break;
+    }
+    Push(buffer, line);
+  };
+
+  while (i < n) {
+    const char c = text[i];
+    if (size_t end = LineEnd(text, i)) {
+      Push(buffer, line);
+      i += end;
+      ++line;
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+      while (i < n && !LineEnd(text, i)) i += CharLength(text, i);
+      if (i < n) {
+        i += LineEnd(text, i);
+        ++line;
+      }
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      i += 2;
+      while (i < n) {
+        if (text[i] == '*' && i + 1 < n && text[i + 1] == '/') {
+          i += 2;
+          break;
+        }
+        if (size_t end = LineEnd(text, i)) {
+          i += end;
+          ++line;
+        } else {
+          i += CharLength(text, i);
+        }
+      }
+    } else if (c == '[') {
+      size_t j = i + 1;
+      std::string name;
+      bool closed = false;
+      while (j < n) {
+        if (text[j] == ']') {
+          closed = true;
+          break;
+        }
+        const size_t len = CharLength(text, j);
+        AppendChar(name, text, j, len);
+        j += len;
+      }
+      if (!closed) break;  // an unterminated label is dropped with the rest of the text
+      labels_.push_back(ScriptLabel{std::move(name), Count()});
+      i = j + 1;
+    } else if (c == '<') {
+      bool inside = false;
+      bool closed = false;
+      buffer.clear();
+      size_t j = i;
+      while (j < n) {
+        const char d = text[j];
+        const size_t len = CharLength(text, j);
+        AppendChar(buffer, text, j, len);
+        j += len;
+        if (len == 1) {
+          if (d == '(') inside = true;
+          else if (d == ')') inside = false;
+          else if (d == '>' && !inside) {
+            closed = true;
+            break;
+          }
+        }
+      }
+      if (!closed) {
+        buffer.clear();  // an unterminated tag is dropped
+        break;
+      }
+      Push(buffer, line);
+      i = j;
+    } else if (IsSpeakerOpen(text, i)) {
+      readSpeaker();
+    } else {
+      // Text mode: runs to the end of the line, or up to a tag, label, "/" or speaker.
+      const size_t len = CharLength(text, i);
+      buffer.clear();
+      AppendChar(buffer, text, i, len);
+      i += len;
+      while (i < n) {
+        if (size_t end = LineEnd(text, i)) {
+          Push(buffer, line);
+          i += end;
+          ++line;
+          continue;  // still in text mode
+        }
+        const char d = text[i];
+        if (d == '<' || d == '[' || d == '/') {
+          Push(buffer, line);
+          break;
+        }
+        if (IsSpeakerOpen(text, i)) {
+          Push(buffer, line);
+          readSpeaker();
+          break;
+        }
+        const size_t l = CharLength(text, i);
+        AppendChar(buffer, text, i, l);
+        i += l;
+      }
+      Push(buffer, line);
+    }
+  }
+  BuildStopTable();
+  return 1;
+}
+
+void ScriptProgram::BuildStopTable() {
+  stopsUpTo_.assign(statements_.size(), 0);
+  firstEndMarker_ = -1;
+  int count = 0;
+  for (size_t k = 0; k < statements_.size(); ++k) {
+    const std::string& s = statements_[k].text;
+    const unsigned char first = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+    if (!IsCp932LeadByte(first)) {
+      if (s.compare(0, 4, "<KW>") == 0) ++count;
+      if (first == '#' && firstEndMarker_ < 0) firstEndMarker_ = static_cast<int>(k);
+    }
+    stopsUpTo_[k] = count;
+  }
+}
+
+int ScriptProgram::CountStops(int index) const {
+  if (index < 0 || stopsUpTo_.empty()) return 0;
+  const int last = static_cast<int>(stopsUpTo_.size()) - 1;
+  if (index > last) index = last;
+  if (firstEndMarker_ >= 0 && firstEndMarker_ <= index) return -1;
+  return stopsUpTo_[static_cast<size_t>(index)];
+}
+
+bool ScriptProgram::GetStatement(int index, std::string& text, int& line) const {
+  const ScriptStatement* s = Statement(index);
+  if (!s) return false;
+  text = s->text;
+  line = s->line;
+  return true;
+}
+
+const ScriptStatement* ScriptProgram::Statement(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return &statements_[static_cast<size_t>(index)];
+}
+
+int ScriptProgram::FindLabel(std::string_view name) const {
+  for (const ScriptLabel& label : labels_)
+    if (label.name == name) return label.index;
+  return -1;
+}
