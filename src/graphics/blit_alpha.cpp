@@ -1,0 +1,303 @@
+// Per-pixel alpha: the source's alpha plane weighs each source pixel against the destination.
+#include <emmintrin.h>
+#include <immintrin.h>
+
+#include "app/log.h"
+#include "graphics/cpu_features.h"
+#include "graphics/surface_internal.h"
+
+using namespace blit;
+
+namespace {
+
+using AlphaRowFn = void (*)(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w);
+
+// ---- 16-bit: W = a + 1 (a > 0), each field (s·W + d·(256 − W)) >> 8 ----
+
+template <int F>
+inline uint32_t Alpha16Pixel(uint32_t s, uint32_t d, uint32_t a) {
+  if (a == 0) return d;
+  if (a == 255) return s;
+  const uint32_t w = a + 1;
+  return Mix16<F>(s, d, w, 256 - w);
+}
+
+template <int F>
+void Alpha16RowScalar(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  for (int x = 0; x < w; ++x) {
+    uint16_t s, d;
+    std::memcpy(&s, src + 2 * x, 2);
+    std::memcpy(&d, dst + 2 * x, 2);
+    d = static_cast<uint16_t>(Alpha16Pixel<F>(s, d, a[x]));
+    std::memcpy(dst + 2 * x, &d, 2);
+  }
+}
+
+// Per field of eight 16-bit pixels: (s·W + d·(256 − W)) >> 8, all in 16-bit lanes (the sum is
+// at most 63 · 256).
+template <int F>
+inline __m128i Mix16x8(__m128i s, __m128i d, __m128i w, __m128i iw) {
+  __m128i out = _mm_setzero_si128();
+  for (int i = 0; i < 3; ++i) {
+    const int sh = Fields16<F>::shift[i];
+    const __m128i m = _mm_set1_epi16(static_cast<short>(Fields16<F>::max[i]));
+    __m128i sf = _mm_and_si128(_mm_srli_epi16(s, sh), m);
+    __m128i df = _mm_and_si128(_mm_srli_epi16(d, sh), m);
+    __m128i f = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sf, w), _mm_mullo_epi16(df, iw)), 8);
+    out = _mm_or_si128(out, _mm_slli_epi16(f, sh));
+  }
+  return out;
+}
+
+template <int F>
+void Alpha16RowVector(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c256 = _mm_set1_epi16(256);
+  const __m128i c255 = _mm_set1_epi16(255);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x));
+    const int any = _mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero)) & 0xFF;
+    if (any == 0xFF) continue;  // all transparent
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * x));
+    const int full = _mm_movemask_epi8(_mm_cmpeq_epi8(a8, _mm_set1_epi8(-1))) & 0xFF;
+    if (full == 0xFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x), s);
+      continue;
+    }
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * x));
+    __m128i av = _mm_unpacklo_epi8(a8, zero);
+    __m128i isZero = _mm_cmpeq_epi16(av, zero);
+    __m128i isFull = _mm_cmpeq_epi16(av, c255);
+    __m128i wv = _mm_sub_epi16(av, _mm_cmpgt_epi16(av, zero));  // a + 1 where a > 0
+    __m128i mixed = Mix16x8<F>(s, d, wv, _mm_sub_epi16(c256, wv));
+    mixed = _mm_or_si128(_mm_and_si128(isFull, s), _mm_andnot_si128(isFull, mixed));
+    mixed = _mm_or_si128(_mm_and_si128(isZero, d), _mm_andnot_si128(isZero, mixed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x), mixed);
+  }
+  Alpha16RowScalar<F>(dst + 2 * x, src + 2 * x, a + x, w - x);
+}
+
+// ---- 24/32-bit with the tables: every byte S[s][a] + D[d][a] ----
+
+template <int B>
+void AlphaTableRow(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  const BlendTables& t = GetBlendTables();
+  for (int x = 0; x < w; ++x) {
+    const uint8_t w8 = a[x];
+    for (int k = 0; k < B; ++k) dst[B * x + k] = TableBlend(t, src[B * x + k], dst[B * x + k], w8);
+  }
+}
+
+// ---- 24/32-bit vector rule: eight-byte steps, weights of the owning pixel per byte; a step of
+// all-0 weights keeps the destination, all-255 copies the source, otherwise every byte becomes
+// ((255 − a)·d + a·s) >> 8. Bytes after the last whole step use the tables. ----
+
+inline void StepBytes(uint8_t* dst, const uint8_t* src, const uint8_t* weights) {
+  bool allZero = true, allFull = true;
+  for (int k = 0; k < 8; ++k) {
+    allZero &= weights[k] == 0;
+    allFull &= weights[k] == 255;
+  }
+  if (allZero) return;
+  if (allFull) {
+    std::memcpy(dst, src, 8);
+    return;
+  }
+  for (int k = 0; k < 8; ++k)
+    dst[k] = static_cast<uint8_t>(((255 - weights[k]) * dst[k] + weights[k] * src[k]) >> 8);
+}
+
+// Any byte layout: weight of byte i is a[i / B]. Steps first, then the table for the rest.
+template <int B>
+void AlphaStepRowScalar(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  const int n = w * B;
+  const int steps = n / 8;
+  uint8_t weights[8];
+  for (int s = 0; s < steps; ++s) {
+    for (int k = 0; k < 8; ++k) weights[k] = a[(8 * s + k) / B];
+    StepBytes(dst + 8 * s, src + 8 * s, weights);
+  }
+  const BlendTables& t = GetBlendTables();
+  for (int i = 8 * steps; i < n; ++i) dst[i] = TableBlend(t, src[i], dst[i], a[i / B]);
+}
+
+// Sixteen bytes, two steps, per-byte weights in aw.
+inline __m128i StepMix(__m128i s, __m128i d, __m128i aw) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c255 = _mm_set1_epi16(255);
+  __m128i alo = _mm_unpacklo_epi8(aw, zero), ahi = _mm_unpackhi_epi8(aw, zero);
+  __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(c255, alo), _mm_unpacklo_epi8(d, zero)),
+                             _mm_mullo_epi16(alo, _mm_unpacklo_epi8(s, zero)));
+  __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(c255, ahi), _mm_unpackhi_epi8(d, zero)),
+                             _mm_mullo_epi16(ahi, _mm_unpackhi_epi8(s, zero)));
+  __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+  // Per eight-byte half: all weights 0 → d, all 255 → s.
+  __m128i z = _mm_cmpeq_epi32(_mm_cmpeq_epi8(aw, zero), _mm_set1_epi32(-1));
+  z = _mm_and_si128(z, _mm_shuffle_epi32(z, _MM_SHUFFLE(2, 3, 0, 1)));
+  __m128i f = _mm_cmpeq_epi32(_mm_cmpeq_epi8(aw, _mm_set1_epi8(-1)), _mm_set1_epi32(-1));
+  f = _mm_and_si128(f, _mm_shuffle_epi32(f, _MM_SHUFFLE(2, 3, 0, 1)));
+  mixed = _mm_or_si128(_mm_and_si128(f, s), _mm_andnot_si128(f, mixed));
+  return _mm_or_si128(_mm_and_si128(z, d), _mm_andnot_si128(z, mixed));
+}
+
+void AlphaStepRow8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  int x = 0;
+  for (; x + 4 <= w; x += 4) {
+    uint32_t a4;
+    std::memcpy(&a4, a + x, 4);
+    if (a4 == 0) continue;
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+    if (a4 == 0xFFFFFFFFu) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), s);
+      continue;
+    }
+    __m128i av = _mm_cvtsi32_si128(static_cast<int>(a4));
+    av = _mm_unpacklo_epi8(av, av);
+    av = _mm_unpacklo_epi16(av, av);
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), StepMix(s, d, av));
+  }
+  AlphaStepRowScalar<4>(dst + 4 * x, src + 4 * x, a + x, w - x);
+}
+
+__attribute__((target("avx2"))) void AlphaStepRow8888Avx2(uint8_t* dst, const uint8_t* src,
+                                                          const uint8_t* a, int w) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i ones = _mm256_set1_epi32(-1);
+  // Byte k of the 32 takes the alpha of pixel k / 4.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
+                                          4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    uint64_t a8;
+    std::memcpy(&a8, a + x, 8);
+    if (a8 == 0) continue;
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
+    if (a8 == ~0ULL) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * x), s);
+      continue;
+    }
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * x));
+    __m128i a128 = _mm_cvtsi64_si128(static_cast<long long>(a8));
+    // Lane 0 reads pixels 0-3, lane 1 pixels 4-7: put the same eight bytes in both lanes.
+    __m256i aw = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(a128), spread);
+    __m256i alo = _mm256_unpacklo_epi8(aw, zero), ahi = _mm256_unpackhi_epi8(aw, zero);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c255, alo), _mm256_unpacklo_epi8(d, zero)),
+                                  _mm256_mullo_epi16(alo, _mm256_unpacklo_epi8(s, zero)));
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c255, ahi), _mm256_unpackhi_epi8(d, zero)),
+                                  _mm256_mullo_epi16(ahi, _mm256_unpackhi_epi8(s, zero)));
+    __m256i mixed = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+    __m256i z = _mm256_cmpeq_epi64(_mm256_cmpeq_epi8(aw, zero), ones);
+    __m256i f = _mm256_cmpeq_epi64(_mm256_cmpeq_epi8(aw, ones), ones);
+    mixed = _mm256_blendv_epi8(mixed, s, f);
+    mixed = _mm256_blendv_epi8(mixed, d, z);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * x), mixed);
+  }
+  AlphaStepRow8888Sse2(dst + 4 * x, src + 4 * x, a + x, w - x);
+}
+
+// 888: a step of 8 bytes does not start on a pixel boundary; 48 bytes (16 pixels, 6 steps) are
+// handled per round with the weights spread by byte shuffles.
+__attribute__((target("ssse3"))) void AlphaStepRow888Ssse3(uint8_t* dst, const uint8_t* src,
+                                                           const uint8_t* a, int w) {
+  const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+  const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const int zeroMask = _mm_movemask_epi8(_mm_cmpeq_epi8(a16, _mm_setzero_si128()));
+    if (zeroMask == 0xFFFF) continue;
+    uint8_t* d = dst + 3 * x;
+    const uint8_t* s = src + 3 * x;
+    const __m128i spreads[3] = {spread0, spread1, spread2};
+    for (int k = 0; k < 3; ++k) {
+      __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+      __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16 * k));
+      __m128i aw = _mm_shuffle_epi8(a16, spreads[k]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k), StepMix(sv, dv, aw));
+    }
+  }
+  AlphaStepRowScalar<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
+}
+
+AlphaRowFn PickRow(int layout, bool vector) {
+  switch (layout) {
+    case kFormat555: return vector ? Alpha16RowVector<kFormat555> : Alpha16RowScalar<kFormat555>;
+    case kFormat565: return vector ? Alpha16RowVector<kFormat565> : Alpha16RowScalar<kFormat565>;
+    case kFormat888:
+      if (!vector) return AlphaTableRow<3>;
+      return __builtin_cpu_supports("ssse3") ? AlphaStepRow888Ssse3 : AlphaStepRowScalar<3>;
+    case kFormat8888:
+      if (!vector) return AlphaTableRow<4>;
+      return HasAvx2() ? AlphaStepRow8888Avx2 : AlphaStepRow8888Sse2;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx,
+                                      int sy) {
+  if (src == this) return kSelf;
+  if (int r = CheckPair(this, src)) return r;
+  ClipResult c;
+  if (!ClipPair(dx, dy, w, h, sx, sy, Width(), Height(), src->Width(), src->Height(), &c)) return kOk;
+  // The weights come from the source's alpha plane; where it does not reach, nothing is drawn.
+  if (src->alpha.Empty()) return kOk;
+  c.w = std::min(c.w, src->alpha.width - c.sx);
+  c.h = std::min(c.h, src->alpha.height - c.sy);
+  if (c.w <= 0 || c.h <= 0) return kOk;
+  const bool vector = IsMmxEnabled();
+  AlphaRowFn row = PickRow(LayoutOf(formatCode), vector);
+  if (!row) {
+    g_log.Printf(vector ? "CDirectDrawSurface::InnerAlphaBlt(MMX on)で謎のピクセルフォーマットが…"
+                        : "CDirectDrawSurface::InnerAlphaBlt(MMX off)で謎のピクセルフォーマットが…");
+    return kOk;
+  }
+  AddDirty(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
+  const int B = BytesPerPixel(LayoutOf(formatCode));
+  for (int j = 0; j < c.h; ++j)
+    row(PixelAt(this, c.dx, c.dy + j, B), PixelAt(src, c.sx, c.sy + j, B), src->alpha.Row(c.sy + j) + c.sx, c.w);
+  return kOk;
+}
+
+int CDirectDrawSurface::BltScaledAlpha(int x, int y, CDirectDrawSurface* src, int scale) {
+  if (src == this) return kSelf;
+  if (int r = CheckPair(this, src)) return r;
+  if (scale <= 0 || src->alpha.Empty()) return kFailed;
+  const long long dw64 = static_cast<long long>(src->Width()) * scale / 1024;
+  const long long dh64 = static_cast<long long>(src->Height()) * scale / 1024;
+  if (dw64 <= 0 || dh64 <= 0 || dw64 > kMaxDimension * 16LL || dh64 > kMaxDimension * 16LL) return kFailed;
+  const int dw = static_cast<int>(dw64), dh = static_cast<int>(dh64);
+  ClipResult c;
+  if (!ClipOne(x, y, dw, dh, Width(), Height(), &c)) return kFailed;
+  AddDirty(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
+  const long long stepX = (static_cast<long long>(src->Width()) << 16) / dw;
+  const long long stepY = (static_cast<long long>(src->Height()) << 16) / dh;
+  const BlendTables& t = GetBlendTables();
+  Dispatch(formatCode, [&]<int F>() {
+    constexpr int B = kBytes<F>;
+    for (int yy = c.dy; yy < c.dy + c.h; ++yy) {
+      const int sy = static_cast<int>(((yy - y) * stepY) >> 16);
+      const uint8_t* srow = src->Row(sy);
+      const uint8_t* arow = src->alpha.Row(sy);
+      uint8_t* drow = Row(yy);
+      for (int xx = c.dx; xx < c.dx + c.w; ++xx) {
+        const int sx = static_cast<int>(((xx - x) * stepX) >> 16);
+        const uint8_t a = arow[sx];
+        if (a == 0) continue;
+        uint8_t* dp = drow + xx * B;
+        const uint8_t* sp = srow + sx * B;
+        if constexpr (B == 2) {
+          blit::Store<F>(dp, Alpha16Pixel<F>(blit::Load<F>(sp), blit::Load<F>(dp), a));
+        } else {
+          for (int k = 0; k < B; ++k) dp[k] = TableBlend(t, sp[k], dp[k], a);
+        }
+      }
+    }
+  });
+  return kOk;
+}

@@ -1,0 +1,227 @@
+// Constant-alpha blends and the mask cross-fade.
+#include <emmintrin.h>
+#include <tmmintrin.h>
+
+#include <algorithm>
+
+#include "graphics/cpu_features.h"
+#include "graphics/surface_internal.h"
+
+using namespace blit;
+
+namespace {
+
+// floor(x / 255) on 16-bit lanes holding at most 255 · 255.
+inline __m128i Div255x8(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// The table blend S[s][a] + D[d][a] on eight 16-bit lanes.
+inline __m128i TableMix8(__m128i s, __m128i d, __m128i a) {
+  const __m128i c255 = _mm_set1_epi16(255);
+  __m128i ia = _mm_sub_epi16(c255, a);
+  __m128i fromSrc = Div255x8(_mm_mullo_epi16(s, a));
+  __m128i fromDst = Div255x8(_mm_mullo_epi16(d, ia));
+  __m128i dstBySrc = Div255x8(_mm_mullo_epi16(d, a));
+  // D gets its extra 1 where the two floors of d do not add up to d.
+  __m128i short1 = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_add_epi16(dstBySrc, fromDst), d), _mm_set1_epi16(1));
+  return _mm_add_epi16(_mm_add_epi16(fromSrc, fromDst), short1);
+}
+
+// Sixteen bytes of the table blend with per-byte weights.
+inline __m128i TableMix16(__m128i s, __m128i d, __m128i aw) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo = TableMix8(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(aw, zero));
+  __m128i hi = TableMix8(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(aw, zero));
+  return _mm_packus_epi16(lo, hi);
+}
+
+template <int F>
+inline __m128i Mix16x8(__m128i s, __m128i d, __m128i ws, __m128i wd) {
+  __m128i out = _mm_setzero_si128();
+  for (int i = 0; i < 3; ++i) {
+    const int sh = Fields16<F>::shift[i];
+    const __m128i m = _mm_set1_epi16(static_cast<short>(Fields16<F>::max[i]));
+    __m128i sf = _mm_and_si128(_mm_srli_epi16(s, sh), m);
+    __m128i df = _mm_and_si128(_mm_srli_epi16(d, sh), m);
+    __m128i f = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sf, ws), _mm_mullo_epi16(df, wd)), 8);
+    out = _mm_or_si128(out, _mm_slli_epi16(f, sh));
+  }
+  return out;
+}
+
+// ---- BlendConst rows: out, back, front, w pixels, alpha 1 … 254 ----
+using ConstRowFn = void (*)(uint8_t* out, const uint8_t* back, const uint8_t* front, int w, int alpha);
+
+template <int F>
+void Const16Scalar(uint8_t* out, const uint8_t* back, const uint8_t* front, int w, int alpha) {
+  // 565 weighs the front with alpha + 1, 555 with alpha; both weigh the back with 255 − alpha.
+  const uint32_t wf = F == kFormat565 ? alpha + 1 : alpha;
+  const uint32_t wb = 255 - alpha;
+  for (int x = 0; x < w; ++x)
+    blit::Store<F>(out + 2 * x, Mix16<F>(blit::Load<F>(front + 2 * x), blit::Load<F>(back + 2 * x), wf, wb));
+}
+
+template <int F>
+void Const16Vector(uint8_t* out, const uint8_t* back, const uint8_t* front, int w, int alpha) {
+  const __m128i wf = _mm_set1_epi16(static_cast<short>(alpha));
+  const __m128i wb = _mm_set1_epi16(static_cast<short>(256 - alpha));
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + 2 * x));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + 2 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), Mix16x8<F>(f, b, wf, wb));
+  }
+  for (; x < w; ++x)
+    blit::Store<F>(out + 2 * x, Mix16<F>(blit::Load<F>(front + 2 * x), blit::Load<F>(back + 2 * x), alpha, 256 - alpha));
+}
+
+template <int B>
+void ConstTableScalar(uint8_t* out, const uint8_t* back, const uint8_t* front, int w, int alpha) {
+  const BlendTables& t = GetBlendTables();
+  const int n = w * B;
+  for (int i = 0; i < n; ++i) out[i] = TableBlend(t, front[i], back[i], static_cast<uint8_t>(alpha));
+}
+
+template <int B>
+void ConstTableVector(uint8_t* out, const uint8_t* back, const uint8_t* front, int w, int alpha) {
+  const __m128i a = _mm_set1_epi8(static_cast<char>(alpha));
+  const int n = w * B;
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), TableMix16(f, b, a));
+  }
+  const BlendTables& t = GetBlendTables();
+  for (; i < n; ++i) out[i] = TableBlend(t, front[i], back[i], static_cast<uint8_t>(alpha));
+}
+
+ConstRowFn PickConst(int layout, bool vector) {
+  switch (layout) {
+    case kFormat555: return vector ? Const16Vector<kFormat555> : Const16Scalar<kFormat555>;
+    case kFormat565: return vector ? Const16Vector<kFormat565> : Const16Scalar<kFormat565>;
+    case kFormat888: return vector ? ConstTableVector<3> : ConstTableScalar<3>;
+    case kFormat8888: return vector ? ConstTableVector<4> : ConstTableScalar<4>;
+    default: return nullptr;
+  }
+}
+
+// ---- CrossFadeMask rows: out, before, after, mask, w ----
+using MaskRowFn = void (*)(uint8_t* out, const uint8_t* before, const uint8_t* after, const uint8_t* m, int w);
+
+template <int F>
+void Mask16Scalar(uint8_t* out, const uint8_t* before, const uint8_t* after, const uint8_t* m, int w) {
+  for (int x = 0; x < w; ++x) {
+    const uint32_t wt = Weight16(m[x]);
+    blit::Store<F>(out + 2 * x, Mix16<F>(blit::Load<F>(after + 2 * x), blit::Load<F>(before + 2 * x), wt, 256 - wt));
+  }
+}
+
+template <int F>
+void Mask16Vector(uint8_t* out, const uint8_t* before, const uint8_t* after, const uint8_t* m, int w) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c256 = _mm_set1_epi16(256);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    __m128i mv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x)), zero);
+    __m128i wt = _mm_sub_epi16(mv, _mm_cmpgt_epi16(mv, zero));
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + 2 * x));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + 2 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), Mix16x8<F>(a, b, wt, _mm_sub_epi16(c256, wt)));
+  }
+  Mask16Scalar<F>(out + 2 * x, before + 2 * x, after + 2 * x, m + x, w - x);
+}
+
+template <int B>
+void MaskTableScalar(uint8_t* out, const uint8_t* before, const uint8_t* after, const uint8_t* m, int w) {
+  const BlendTables& t = GetBlendTables();
+  for (int x = 0; x < w; ++x)
+    for (int k = 0; k < B; ++k) out[B * x + k] = TableBlend(t, after[B * x + k], before[B * x + k], m[x]);
+}
+
+void Mask8888Vector(uint8_t* out, const uint8_t* before, const uint8_t* after, const uint8_t* m, int w) {
+  int x = 0;
+  for (; x + 4 <= w; x += 4) {
+    uint32_t m4;
+    std::memcpy(&m4, m + x, 4);
+    __m128i mw = _mm_cvtsi32_si128(static_cast<int>(m4));
+    mw = _mm_unpacklo_epi8(mw, mw);
+    mw = _mm_unpacklo_epi16(mw, mw);
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + 4 * x));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + 4 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), TableMix16(a, b, mw));
+  }
+  MaskTableScalar<4>(out + 4 * x, before + 4 * x, after + 4 * x, m + x, w - x);
+}
+
+__attribute__((target("ssse3"))) void Mask888Vector(uint8_t* out, const uint8_t* before,
+                                                    const uint8_t* after, const uint8_t* m, int w) {
+  const __m128i spreads[3] = {
+      _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+      _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    __m128i m16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
+    for (int k = 0; k < 3; ++k) {
+      const size_t at = 3 * static_cast<size_t>(x) + 16 * k;
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), TableMix16(a, b, _mm_shuffle_epi8(m16, spreads[k])));
+    }
+  }
+  MaskTableScalar<3>(out + 3 * x, before + 3 * x, after + 3 * x, m + x, w - x);
+}
+
+MaskRowFn PickMask(int layout, bool vector) {
+  switch (layout) {
+    case kFormat555: return vector ? Mask16Vector<kFormat555> : Mask16Scalar<kFormat555>;
+    case kFormat565: return vector ? Mask16Vector<kFormat565> : Mask16Scalar<kFormat565>;
+    case kFormat888:
+      return vector && __builtin_cpu_supports("ssse3") ? Mask888Vector : MaskTableScalar<3>;
+    case kFormat8888: return vector ? Mask8888Vector : MaskTableScalar<4>;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int CDirectDrawSurface::BlendConst(int dx, int dy, int w, int h, CDirectDrawSurface* back,
+                                   CDirectDrawSurface* front, int sx, int sy, int alpha) {
+  if (int r = CheckPair(this, back)) return r;
+  if (int r = CheckPair(this, front)) return r;
+  if (alpha <= 0) return kOk;
+  ClipResult c;
+  if (!ClipPair(dx, dy, w, h, sx, sy, std::min(Width(), back->Width()), std::min(Height(), back->Height()),
+                front->Width(), front->Height(), &c))
+    return kFailed;
+  const int B = BytesPerPixel(LayoutOf(formatCode));
+  AddDirty(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
+  if (alpha >= 255) {
+    for (int j = 0; j < c.h; ++j)
+      std::memmove(PixelAt(this, c.dx, c.dy + j, B), PixelAt(front, c.sx, c.sy + j, B), static_cast<size_t>(c.w) * B);
+    return kOk;
+  }
+  ConstRowFn row = PickConst(LayoutOf(formatCode), IsMmxEnabled());
+  if (!row) return kFailed;
+  for (int j = 0; j < c.h; ++j)
+    row(PixelAt(this, c.dx, c.dy + j, B), PixelAt(back, c.dx, c.dy + j, B), PixelAt(front, c.sx, c.sy + j, B), c.w, alpha);
+  return kOk;
+}
+
+int CDirectDrawSurface::CrossFadeMask(CDirectDrawSurface* before, CDirectDrawSurface* after,
+                                      const CGrayMap* mask) {
+  if (int r = CheckPair(this, before)) return r;
+  if (int r = CheckPair(this, after)) return r;
+  if (!mask || mask->Empty()) return kFailed;
+  const int w = Width(), h = Height();
+  if (before->Width() < w || before->Height() < h || after->Width() < w || after->Height() < h ||
+      mask->width < w || mask->height < h)
+    return kFailed;
+  MaskRowFn row = PickMask(LayoutOf(formatCode), IsMmxEnabled());
+  if (!row) return kFailed;
+  for (int y = 0; y < h; ++y) row(Row(y), before->Row(y), after->Row(y), mask->Row(y), w);
+  AddDirty(0, 0, w, h);
+  return kOk;
+}

@@ -1,0 +1,222 @@
+// Plain and colour-keyed copies, stretches, nearest-neighbour scales and the mirror.
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "graphics/surface_internal.h"
+
+using namespace blit;
+
+namespace {
+
+template <int F>
+void KeyCopyRow(uint8_t* dst, const uint8_t* src, int w) {
+  int x = 0;
+  if constexpr (F == kFormat555 || F == kFormat565) {
+    const __m128i key = _mm_set1_epi16(static_cast<short>(F == kFormat555 ? kKey555 : kKey565));
+    for (; x + 8 <= w; x += 8) {
+      __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * x));
+      __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * x));
+      __m128i isKey = _mm_cmpeq_epi16(s, key);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x),
+                       _mm_or_si128(_mm_and_si128(isKey, d), _mm_andnot_si128(isKey, s)));
+    }
+  } else if constexpr (F == kFormat8888) {
+    const __m128i key = _mm_set1_epi32(static_cast<int>(kKey24));
+    const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 4 <= w; x += 4) {
+      __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+      __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * x));
+      __m128i isKey = _mm_cmpeq_epi32(_mm_and_si128(s, low24), key);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x),
+                       _mm_or_si128(_mm_and_si128(isKey, d), _mm_andnot_si128(isKey, s)));
+    }
+  }
+  constexpr int B = kBytes<F>;
+  for (; x < w; ++x) {
+    uint32_t v = Load<F>(src + B * x);
+    if (!IsKey<F>(v)) Store<F>(dst + B * x, v);
+  }
+}
+
+template <int F>
+void CopyPixel(uint8_t* dst, const uint8_t* src) {
+  std::memcpy(dst, src, kBytes<F>);
+}
+
+// Saturating add of every colour field; the fourth byte of 8888 is kept.
+template <int F>
+uint32_t AddSaturated(uint32_t s, uint32_t d) {
+  if constexpr (F == kFormat555 || F == kFormat565) {
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+      const int sh = Fields16<F>::shift[i];
+      const uint32_t m = Fields16<F>::max[i];
+      out |= std::min(m, ((s >> sh) & m) + ((d >> sh) & m)) << sh;
+    }
+    return out;
+  } else {
+    uint32_t out = d & 0xFF000000u;
+    for (int i = 0; i < 24; i += 8)
+      out |= std::min(255u, ((s >> i) & 255) + ((d >> i) & 255)) << i;
+    return out;
+  }
+}
+
+enum class ScaleMode { kCopy, kMasked, kAdd };
+
+template <int F, ScaleMode M>
+void ScaleLoop(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int dx, int dy, int dw, int dh,
+               const CGrayMap* mask, const ClipResult& c) {
+  constexpr int B = kBytes<F>;
+  const long long stepX = (static_cast<long long>(src->Width()) << 16) / dw;
+  const long long stepY = (static_cast<long long>(src->Height()) << 16) / dh;
+  for (int y = c.dy; y < c.dy + c.h; ++y) {
+    const int sy = static_cast<int>(((y - dy) * stepY) >> 16);
+    const uint8_t* srow = src->Row(sy);
+    uint8_t* drow = dst->Row(y);
+    const uint8_t* mrow = mask ? mask->Row(y) : nullptr;
+    for (int x = c.dx; x < c.dx + c.w; ++x) {
+      if (mrow && mrow[x] != 0) continue;
+      const int sx = static_cast<int>(((x - dx) * stepX) >> 16);
+      const uint8_t* sp = srow + sx * B;
+      uint8_t* dp = drow + x * B;
+      if constexpr (M == ScaleMode::kAdd) {
+        uint32_t v = Load<F>(sp);
+        if (!IsKey<F>(v)) Store<F>(dp, AddSaturated<F>(v, Load<F>(dp)));
+      } else {
+        CopyPixel<F>(dp, sp);
+      }
+    }
+  }
+}
+
+template <ScaleMode M>
+int ScaleCommon(CDirectDrawSurface* dst, int dx, int dy, int dw, int dh, CDirectDrawSurface* src,
+                const CGrayMap* mask) {
+  if (int r = CheckPair(dst, src)) return r;
+  if (dw <= 0 || dh <= 0) return CDirectDrawSurface::kFailed;
+  int areaW = dst->Width(), areaH = dst->Height();
+  if (mask) {
+    if (mask->Empty()) return CDirectDrawSurface::kFailed;
+    areaW = std::min(areaW, mask->width);
+    areaH = std::min(areaH, mask->height);
+  }
+  ClipResult c;
+  if (!ClipOne(dx, dy, dw, dh, areaW, areaH, &c)) return CDirectDrawSurface::kFailed;
+  dst->AddDirty(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
+  Dispatch(dst->formatCode, [&]<int F>() {
+    if (mask && M == ScaleMode::kCopy)
+      ScaleLoop<F, ScaleMode::kMasked>(dst, src, dx, dy, dw, dh, mask, c);
+    else
+      ScaleLoop<F, M>(dst, src, dx, dy, dw, dh, mask, c);
+  });
+  return CDirectDrawSurface::kOk;
+}
+
+}  // namespace
+
+int CDirectDrawSurface::Blt(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy,
+                            int mode) {
+  if (int r = CheckPair(this, src)) return r;
+  if (mode < 0 || mode > 2) return kFailed;
+  ClipResult c;
+  if (!ClipPair(dx, dy, w, h, sx, sy, Width(), Height(), src->Width(), src->Height(), &c))
+    return kFailed;
+  if (mode == 2) return InnerAlphaBlt(c.dx, c.dy, c.w, c.h, src, c.sx, c.sy) == kOk ? kOk : kFailed;
+  AddDirty(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
+  const int B = BytesPerPixel(LayoutOf(formatCode));
+  const size_t rowBytes = static_cast<size_t>(c.w) * B;
+  if (mode == 0) {
+    // Overlapping copies inside one surface go bottom-up when moving down.
+    const bool upward = src == this && c.sy < c.dy;
+    for (int j = 0; j < c.h; ++j) {
+      const int row = upward ? c.h - 1 - j : j;
+      std::memmove(PixelAt(this, c.dx, c.dy + row, B), PixelAt(src, c.sx, c.sy + row, B), rowBytes);
+    }
+    return kOk;
+  }
+  std::vector<uint8_t> copy;
+  if (src == this) {  // keep the source intact while writing over it
+    copy.resize(rowBytes * c.h);
+    for (int j = 0; j < c.h; ++j) std::memcpy(copy.data() + j * rowBytes, PixelAt(src, c.sx, c.sy + j, B), rowBytes);
+  }
+  Dispatch(formatCode, [&]<int F>() {
+    for (int j = 0; j < c.h; ++j) {
+      const uint8_t* in = copy.empty() ? PixelAt(src, c.sx, c.sy + j, B) : copy.data() + j * rowBytes;
+      KeyCopyRow<F>(PixelAt(this, c.dx, c.dy + j, B), in, c.w);
+    }
+  });
+  return kOk;
+}
+
+int CDirectDrawSurface::StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSurface* src, int sx,
+                                   int sy, int sw, int sh) {
+  if (int r = CheckPair(this, src)) return r;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return kFailed;
+  ClipResult c;
+  if (!ClipOne(dx, dy, dw, dh, Width(), Height(), &c)) return kFailed;
+  const int B = BytesPerPixel(LayoutOf(formatCode));
+  // Source column of every destination column; -1 where it falls outside the source.
+  std::vector<int> columns(static_cast<size_t>(c.w));
+  for (int i = 0; i < c.w; ++i) {
+    long long x = sx + (static_cast<long long>(c.dx + i - dx) * sw) / dw;
+    columns[static_cast<size_t>(i)] = (x >= 0 && x < src->Width()) ? static_cast<int>(x) : -1;
+  }
+  std::vector<uint8_t> rowCopy(static_cast<size_t>(src->Width()) * B);
+  AddDirty(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
+  for (int j = 0; j < c.h; ++j) {
+    long long y = sy + (static_cast<long long>(c.dy + j - dy) * sh) / dh;
+    if (y < 0 || y >= src->Height()) continue;
+    const uint8_t* in = src->Row(static_cast<int>(y));
+    if (src == this) {
+      std::memcpy(rowCopy.data(), in, rowCopy.size());
+      in = rowCopy.data();
+    }
+    uint8_t* out = PixelAt(this, c.dx, c.dy + j, B);
+    for (int i = 0; i < c.w; ++i) {
+      const int x = columns[static_cast<size_t>(i)];
+      if (x >= 0) std::memcpy(out + i * B, in + x * B, static_cast<size_t>(B));
+    }
+  }
+  return kOk;
+}
+
+int CDirectDrawSurface::BltScaled(int dx, int dy, int dw, int dh, CDirectDrawSurface* src) {
+  if (src == this) return kFailed;
+  return ScaleCommon<ScaleMode::kCopy>(this, dx, dy, dw, dh, src, nullptr);
+}
+
+int CDirectDrawSurface::BltScaledMasked(int dx, int dy, int dw, int dh, CDirectDrawSurface* src,
+                                        const CGrayMap* mask) {
+  if (src == this || !mask) return kFailed;
+  return ScaleCommon<ScaleMode::kCopy>(this, dx, dy, dw, dh, src, mask);
+}
+
+int CDirectDrawSurface::BltScaledAdd(int dx, int dy, int dw, int dh, CDirectDrawSurface* src,
+                                     const CGrayMap* mask) {
+  if (src == this) return kFailed;
+  return ScaleCommon<ScaleMode::kAdd>(this, dx, dy, dw, dh, src, mask);
+}
+
+int CDirectDrawSurface::Mirror() {
+  if (!HasPixels()) return kNoSurface;
+  const int w = Width();
+  Dispatch(formatCode, [&]<int F>() {
+    constexpr int B = kBytes<F>;
+    for (int y = 0; y < Height(); ++y) {
+      uint8_t* row = Row(y);
+      for (int a = 0, b = w - 1; a < b; ++a, --b) {
+        uint8_t t[4];
+        std::memcpy(t, row + a * B, B);
+        std::memmove(row + a * B, row + b * B, B);
+        std::memcpy(row + b * B, t, B);
+      }
+    }
+  });
+  if (!alpha.Empty())
+    for (int y = 0; y < alpha.height; ++y) std::reverse(alpha.Row(y), alpha.Row(y) + alpha.width);
+  AddDirty(0, 0, w, Height());
+  return kOk;
+}

@@ -1,0 +1,87 @@
+// Rectangle fills, noise and the negative.
+#include <emmintrin.h>
+
+#include "app/log.h"
+#include "graphics/pixel_convert.h"
+#include "graphics/surface_internal.h"
+
+using namespace blit;
+
+namespace {
+
+// Fills n bytes with a 48-byte repeating pattern (48 is a whole number of pixels in every
+// format and of 16-byte stores).
+void FillPattern(uint8_t* out, size_t n, const uint8_t (&pattern)[48]) {
+  const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+  const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 16));
+  const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 32));
+  size_t i = 0;
+  for (; i + 48 <= n; i += 48) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), p0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), p1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 32), p2);
+  }
+  if (i < n) std::memcpy(out + i, pattern, n - i);
+}
+
+template <int F>
+uint32_t Grey(uint32_t g) {
+  if constexpr (F == kFormat555) return (g >> 3) << 10 | (g >> 3) << 5 | (g >> 3);
+  else if constexpr (F == kFormat565) return (g >> 3) << 11 | (g >> 2) << 5 | (g >> 3);
+  else return g * 0x010101u;
+}
+
+}  // namespace
+
+int CDirectDrawSurface::FillRect(int x, int y, int w, int h, int red, int green, int blue) {
+  if (!HasPixels()) return kNoSurface;
+  ClipResult c;
+  if (!ClipOne(x, y, w, h, Width(), Height(), &c)) return kNothingToFill;
+  const int layout = LayoutOf(formatCode);
+  const int B = BytesPerPixel(layout);
+  const uint32_t value = PackColor(layout, red, green, blue);
+  uint8_t pattern[48];
+  for (int i = 0; i < 48; i += B) std::memcpy(pattern + i, &value, static_cast<size_t>(B));
+  for (int j = 0; j < c.h; ++j) FillPattern(PixelAt(this, c.dx, c.dy + j, B), static_cast<size_t>(c.w) * B, pattern);
+  AddDirty(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
+  return kOk;
+}
+
+int CDirectDrawSurface::Noise() {
+  if (!HasPixels()) return kNoSurface;
+  uint32_t state = GetNoiseState();
+  const int w = Width();
+  const bool known = Dispatch(formatCode, [&]<int F>() {
+    constexpr int B = kBytes<F>;
+    for (int y = 0; y < Height(); ++y) {
+      uint8_t* row = Row(y);
+      for (int x = 0; x + 1 < w; x += 2) {
+        state = state * 1103515245u + 12345u;
+        const uint32_t v = Grey<F>((state >> 16) & 0xFF);
+        blit::Store<F>(row + B * x, v);
+        blit::Store<F>(row + B * (x + 1), v);
+      }
+    }
+  });
+  if (!known) {
+    g_log.Printf("CDirectDrawSurface::Noiseで謎のピクセルフォーマットが… %d", formatCode);
+    return kFailed;
+  }
+  SetNoiseState(state);
+  return kOk;
+}
+
+int CDirectDrawSurface::Invert() {
+  if (!HasPixels()) return kNoSurface;
+  const int w = Width();
+  Dispatch(formatCode, [&]<int F>() {
+    constexpr int B = kBytes<F>;
+    constexpr uint32_t keep = F == kFormat555 ? 0x7FFFu : F == kFormat565 ? 0xFFFFu : 0xFFFFFFu;
+    for (int y = 0; y < Height(); ++y) {
+      uint8_t* row = Row(y);
+      for (int x = 0; x < w; ++x) blit::Store<F>(row + B * x, ~blit::Load<F>(row + B * x) & keep);
+    }
+  });
+  AddDirty(0, 0, w, Height());
+  return kOk;
+}
