@@ -8,10 +8,7 @@
 #include "graphics/cpu_features.h"
 #include "graphics/pixel_convert.h"
 #include "graphics/surface.h"
-#if __has_include("resources/archive.h")
 #include "resources/archive.h"
-#define KRV_HAVE_ARCHIVE 1
-#endif
 
 namespace {
 
@@ -32,7 +29,9 @@ void CopyName(char (&out)[256], const char* in) {
 
 }  // namespace
 
-CDIB::CDIB() : CMsgReceiver("CDIB") { DetectCpuFeatures(); }
+// The processor flag is read from the processor on first use; constructing pictures must not
+// undo a path that was forced for comparison.
+CDIB::CDIB() : CMsgReceiver("CDIB") { (void)IsMmxEnabled(); }
 
 CDIB::~CDIB() { CDIB::Release(); }
 
@@ -141,16 +140,12 @@ int CDIB::Read(const char* path, CArchive* archive) {
   std::unique_ptr<uint8_t[]> buffer;
   size_t size = 0;
   if (archive) {
-#ifdef KRV_HAVE_ARCHIVE
-    long long n = archive->GetSize(path);
-    if (n <= 0 || n > kMaxFileSize) return kFailed;
-    buffer.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
+    uint32_t n = 0;
+    if (!archive->GetSize(path, n) || n == 0 || n > kMaxFileSize) return kFailed;
+    buffer.reset(new (std::nothrow) uint8_t[n]);
     if (!buffer) return kFailed;
-    if (!archive->Read(path, buffer.get())) return kFailed;
-    size = static_cast<size_t>(n);
-#else
-    return kFailed;
-#endif
+    if (!archive->Read(path, buffer.get(), n)) return kFailed;
+    size = n;
   } else {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return kFailed;
