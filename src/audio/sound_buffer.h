@@ -1,0 +1,85 @@
+// CSoundBuffer: a sound file image (WAV, MP3 or Ogg Vorbis, told apart by content) turned into a
+// playing device buffer. A static buffer holds the whole decoded sound; a streamed one holds one
+// second of PCM and is refilled behind the play cursor every 500 ms from its decoder, on the
+// timer thread. Every public operation and the refill take the buffer's lock.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "audio/mp3_stream.h"
+#include "audio/ogg_vorbis.h"
+
+class CSoundDeviceStandIn;
+class CSecondarySoundBuffer;
+class CSoundManager;
+
+class CSoundBuffer {
+ public:
+  static constexpr uint32_t kRefillMs = 500;
+
+  CSoundBuffer();
+  ~CSoundBuffer();
+  CSoundBuffer(const CSoundBuffer&) = delete;
+  CSoundBuffer& operator=(const CSoundBuffer&) = delete;
+
+  // 0 success; otherwise the failure code (see the log for its text). The image may be freed
+  // afterwards.
+  int CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uint8_t* image, size_t length);
+  int CreateStreamSoundBuffer(CSoundDeviceStandIn* device, const uint8_t* image, size_t length);
+
+  // 0 started (or resumed after Stop); 1 nothing loaded; 2 already playing, nothing changes;
+  // 3 the device refused to start.
+  int Play(int loop);
+  // 0 stopped, keeping the position for the next Play; 1 nothing loaded or not playing.
+  int Stop();
+  // 1 for values above 0 or below −10000 (nothing changes), else 0.
+  int SetVolume(int volume);
+  void SetMute(int flag);
+  int IsPlaying();
+  // Rewinds a playing or paused buffer to the start of its sound and refills it.
+  void Reset();
+  // Brings a lost device buffer back: a streamed buffer is refilled from its decoder, a static
+  // one plays silence (its decoded sound is not kept). 0 when the buffer is usable.
+  int Restore();
+  void Destroy();
+
+  int Kind() const { return kind_; }
+  int Volume() const { return volume_; }
+  int Muted() const { return muted_; }
+  int Paused() const { return paused_; }
+  int Loop() const { return loop_; }
+  CSecondarySoundBuffer* DeviceBuffer() { return dsb_; }
+
+  // Set by the sound manager while the buffer is in its registry.
+  void SetRegistry(CSoundManager* manager) { registry_ = manager; }
+
+  // The refill, for the timer callback and for tests: the decoder's result (99 = end reached).
+  int ReadStream();
+  static void OnTimer(uint32_t timerId, void* self);
+
+ private:
+  int FillFromDecoder(uint8_t* p, uint32_t bytes, int loop);
+  int FillWhole(bool restoreIfLost, const char* lockText, const char* unlockText);
+  void ResetLocked();
+  void DestroyLocked();
+  void CancelTimer();
+  void ArmTimer();
+
+  std::recursive_mutex lock_;
+  uint32_t timerId_ = 0;
+  CSoundDeviceStandIn* device_ = nullptr;
+  CSecondarySoundBuffer* dsb_ = nullptr;
+  CSoundManager* registry_ = nullptr;
+  int kind_ = 0;
+  uint32_t size_ = 0;
+  uint32_t writeOffset_ = 0;
+  int paused_ = 0;
+  int muted_ = 0;
+  int volume_ = 0;
+  int silentRefills_ = 0;
+  int loop_ = 0;
+  CMp3 mp3_;
+  COggVorbis ogg_;
+  bool useOgg_ = false;
+};
