@@ -1,0 +1,9 @@
+#include "script/script_messages.h"
+
+#include "app/log.h"
+#include "platform/host.h"
+
+void ShowScriptMessage(const char* text, const char* caption) {
+  g_log.Write(text);
+  if (IHost* host = GetHost()) host->MessageBox(text, caption, MB_OK);
+}
