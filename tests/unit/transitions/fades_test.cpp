@@ -78,8 +78,9 @@ TEST(CrossTransition, FramesFollowTheLevelInBothFormats) {
     EXPECT_TRUE(RegionIs(*f.screen, 0, 0, kW, kH, f.NewF()));
     EXPECT_FALSE(cross.IsRunning());
     EXPECT_FALSE(w.StillWaiting());
-    EXPECT_FALSE(f.h.Listed(cross));
     EXPECT_FALSE(f.h.tasks.Contains(&cross));
+    f.h.Send(WM_MOUSEMOVE);
+    EXPECT_FALSE(f.h.receivers.Contains(&cross));
   }
 }
 

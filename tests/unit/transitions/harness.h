@@ -115,6 +115,9 @@ class Harness {
 
   // Moves the clock to `ms` after the harness start (never backwards) and runs one frame.
   void FrameAt(uint32_t ms) {
+    // Every new surface re-detects the processor, so the scalar blend paths, whose formulas
+    // the expectations use, are selected again right before drawing.
+    SetMmxEnabled(false);
     const uint32_t target = base_ + ms;
     const uint32_t now = TimeGetTime();
     if (target > now) AdvanceVirtualClock(target - now);
@@ -123,7 +126,10 @@ class Harness {
     tasks.EndFrame();
   }
   uint32_t Now() const { return TimeGetTime() - base_; }
-  void Send(UINT message, WPARAM wParam = 0) { receivers.Dispatch(nullptr, message, wParam, 0); }
+  void Send(UINT message, WPARAM wParam = 0) {
+    SetMmxEnabled(false);
+    receivers.Dispatch(nullptr, message, wParam, 0);
+  }
   bool Listed(CTransition& t) { return tasks.Contains(&t) != 0 && receivers.Contains(&t); }
 
   CTaskManager tasks;
@@ -139,6 +145,36 @@ class Harness {
 struct Waiter {
   CWaitLink link;
   bool StillWaiting() { return link.Poll(); }
+};
+
+}  // namespace trans_test
+
+#include "effects/transitions/circle.h"
+
+namespace trans_test {
+
+// Synthetic per-pixel tables for a w × h screen (the mask logic only needs some spread of
+// values), and the ramp by its definition.
+struct OwnedCircleTables {
+  OwnedCircleTables(int w, int h) : angle(size_t(w) * h), radial(size_t(w) * h), ramp(1024 * 1024) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        angle[size_t(y) * w + x] = static_cast<int16_t>((x * 13 + y * 7) % 1024);
+        radial[size_t(y) * w + x] = static_cast<int16_t>((x * 29 + y * 31 + 100) % 1024);
+      }
+    for (int k = 0; k < 1024; ++k)
+      for (int i = 0; i < 1024; ++i) ramp[size_t(k) * 1024 + i] = RampValue(k);
+    tables.angle = angle.data();
+    tables.radial = radial.data();
+    tables.ramp = ramp.data();
+    tables.width = w;
+    tables.height = h;
+  }
+  static uint8_t RampValue(int k) { return k < 512 ? 0 : static_cast<uint8_t>((k - 512) / 2); }
+
+  std::vector<int16_t> angle, radial;
+  std::vector<uint8_t> ramp;
+  CircleTables tables;
 };
 
 }  // namespace trans_test

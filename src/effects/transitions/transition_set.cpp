@@ -1,0 +1,136 @@
+#include "effects/transitions/transition_set.h"
+
+#include <cstdlib>
+
+#include "effects/effect_tables.h"
+#include "graphics/surface.h"
+#include "script/parsed_command.h"
+
+namespace {
+
+int LeadingDecimal(const char* text) { return text ? std::atoi(text) : 0; }
+
+bool SameWord(const char* a, const char* b) { return EqualsNoCase(a ? a : "", b); }
+
+}  // namespace
+
+SceneTransitionRequest SceneTransitionRequest::FromCommand(const ParsedCommand& command) {
+  SceneTransitionRequest r;
+  r.kind = command.Arg(0);
+  for (int i = 1; i < command.argumentCount && i < ParsedCommand::kMaxArguments; ++i)
+    r.args.emplace_back(command.Arg(i));
+  return r;
+}
+
+const char* SceneTransitionRequest::Arg(int n) const {
+  return (n >= 1 && static_cast<size_t>(n) <= args.size()) ? args[n - 1].c_str() : "";
+}
+
+int SceneTransitionRequest::Number(int n) const {
+  return number ? number(Arg(n)) : LeadingDecimal(Arg(n));
+}
+
+uint32_t SceneTransitionRequest::Duration(int n) const {
+  const int v = Number(n);
+  return v < 0 ? 0u : static_cast<uint32_t>(v);
+}
+
+CTransitionSet::CTransitionSet(const TransitionEnv& env, const CEffectTables* effectTables)
+    : env_(env), effectTables_(effectTables) {
+  cross_ = std::make_unique<CCrossTransition>(&env_);
+  screenCross_ = std::make_unique<CCrossTransition>(&env_);
+  cross2_ = std::make_unique<CCross2Transition>(&env_);
+  noise_ = std::make_unique<CNoiseTransition>(&env_);
+  waip_ = std::make_unique<CWipeTransition>(&env_);
+  blind_ = std::make_unique<CWipeTransition>(&env_);
+  circle_ = std::make_unique<CCircleTransition>(&env_, &circleTables_);
+  pattern_ = std::make_unique<CPatternTransition>(&env_);
+  instantChange_ = std::make_unique<CInstantChange>(&env_);
+  scroll_ = std::make_unique<CScrollTransition>(&env_);
+  scroll2_ = std::make_unique<CScroll2Transition>(&env_);
+}
+
+CTransitionSet::~CTransitionSet() = default;
+
+CTransition* CTransitionSet::Find(TransitionKind kind) {
+  switch (kind) {
+    case TransitionKind::kCross: return cross_.get();
+    case TransitionKind::kCross2: return cross2_.get();
+    case TransitionKind::kWaip: return waip_.get();
+    case TransitionKind::kCircle: return circle_.get();
+    case TransitionKind::kBlind: return blind_.get();
+    case TransitionKind::kNoiseC: return noise_.get();
+    case TransitionKind::kScroll: return scroll_.get();
+    case TransitionKind::kScroll2: return scroll2_.get();
+    case TransitionKind::kPattern: return pattern_.get();
+    case TransitionKind::kInstantChange: return instantChange_.get();
+    default: return nullptr;
+  }
+}
+
+bool CTransitionSet::AnyRunning() const {
+  const CTransition* all[] = {cross_.get(),   screenCross_.get(), cross2_.get(),
+                              noise_.get(),   waip_.get(),        blind_.get(),
+                              circle_.get(),  pattern_.get(),     instantChange_.get(),
+                              scroll_.get(),  scroll2_.get()};
+  for (const CTransition* t : all)
+    if (t->IsRunning()) return true;
+  return false;
+}
+
+SceneTransitionResult CTransitionSet::StartScene(const SceneTransitionRequest& r,
+                                                 CWaitLink& waiter) {
+  const TransitionKind kind = FindTransitionKind(r.kind.c_str());
+  CDirectDrawSurface* scrollSurface = r.scrollSurface ? r.scrollSurface : r.newPicture;
+  int started = 0;
+  switch (kind) {
+    case TransitionKind::kCross:
+      started = cross_->Start(r.screen, r.oldPicture, r.newPicture, r.Duration(1));
+      break;
+    case TransitionKind::kCross2:
+      started = cross2_->Start(r.screen, r.newPicture, r.Duration(1));
+      break;
+    case TransitionKind::kWaip:
+    case TransitionKind::kBlind: {
+      CWipeTransition& wipe = kind == TransitionKind::kWaip ? *waip_ : *blind_;
+      started = wipe.Start(r.screen, r.oldPicture, r.newPicture, SameWord(r.Arg(1), "x"),
+                           kind == TransitionKind::kWaip, r.Duration(2));
+      break;
+    }
+    case TransitionKind::kCircle:
+      if (!circle_->IsRunning())
+        circleTables_ = effectTables_ ? CircleTablesFrom(*effectTables_) : CircleTables{};
+      started = circle_->Start(r.screen, r.oldPicture, r.newPicture,
+                               SameWord(r.Arg(1), "Inside"), r.Duration(2));
+      break;
+    case TransitionKind::kNoiseC:
+      started = noise_->Start(r.screen, r.oldPicture, r.newPicture, r.Duration(1));
+      break;
+    case TransitionKind::kScroll:
+      started = scroll_->Start(r.Duration(5), r.Number(1), r.Number(2), r.Number(3), r.Number(4),
+                               r.screen, scrollSurface, r.cleanScene);
+      break;
+    case TransitionKind::kScroll2:
+      started = scroll2_->Start(r.Duration(5), r.Number(1), r.Number(2), r.Number(3),
+                                r.Number(4), r.screen, scrollSurface, r.Number(7), r.Number(8),
+                                r.character, r.cleanScene);
+      break;
+    case TransitionKind::kPattern:
+      started = pattern_->Start(r.Duration(1), r.Arg(2), r.Number(3), r.Number(4), r.Number(5),
+                                r.screen, r.newPicture);
+      break;
+    case TransitionKind::kInstantChange:
+      if (!instantChange_->Start(r.screen, r.Arg(1), r.Number(2)))
+        return SceneTransitionResult::kRefused;
+      started = 1;
+      break;
+    default:
+      // Normal, unknown names, and the kinds without an object here.
+      return SceneTransitionResult::kShownAtOnce;
+  }
+  CTransition* t = Find(kind);
+  if (!started || !t) return SceneTransitionResult::kShownAtOnce;
+  t->LinkWaiter(waiter);
+  t->SetSkippable(1);
+  return SceneTransitionResult::kStarted;
+}

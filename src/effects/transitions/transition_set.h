@@ -1,0 +1,99 @@
+// The application's transition objects, one per kind (two cross-fades: one for the script, one
+// for the game screens), and the start of a scene transition from an UpDate command.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/transitions/circle.h"
+#include "effects/transitions/fades.h"
+#include "effects/transitions/instant_change.h"
+#include "effects/transitions/pattern.h"
+#include "effects/transitions/scroll.h"
+#include "effects/transitions/transition.h"
+#include "effects/transitions/transition_kind.h"
+#include "effects/transitions/wipe.h"
+
+struct ParsedCommand;
+
+// What the executor hands over for one UpDate.
+struct SceneTransitionRequest {
+  std::string kind;               // the first argument of UpDate
+  std::vector<std::string> args;  // the arguments after the kind: args[0] is argument 1
+  // Reads a numeric argument (a variable's value, else the leading decimal number); unset:
+  // the leading decimal number.
+  std::function<int(const char*)> number;
+
+  CDirectDrawSurface* screen = nullptr;         // the back buffer
+  CDirectDrawSurface* oldPicture = nullptr;     // the shown scene (the "before" work surface)
+  CDirectDrawSurface* newPicture = nullptr;     // the pending scene (the "after" work surface)
+  CDirectDrawSurface* scrollSurface = nullptr;  // Scroll, Scroll2: the whole background
+  CDirectDrawSurface* character = nullptr;      // Scroll2: the picture of the character slot
+  CDirectDrawSurface* cleanScene = nullptr;     // Scroll, Scroll2: receives the end view
+
+  // Kind and arguments from an UpDate command (argument 0 is the kind).
+  static SceneTransitionRequest FromCommand(const ParsedCommand& command);
+
+  const char* Arg(int n) const;  // argument n (1-based), "" when absent
+  int Number(int n) const;
+  // A duration argument; a negative value counts as 0.
+  uint32_t Duration(int n) const;
+};
+
+enum class SceneTransitionResult {
+  kStarted,     // a transition runs; the waiter has been linked: stop the script (12)
+  kShownAtOnce, // no transition (Normal, unknown kind, a kind not built here, or a start that
+                // changes nothing): show the new picture at once and go on
+  kRefused,     // InstantChange refused its start after a message: the executor's result is 0
+};
+
+class CTransitionSet {
+ public:
+  // The effect tables must outlive the set; they may still be unbuilt now (Circle looks at them
+  // when it starts).
+  CTransitionSet(const TransitionEnv& env, const CEffectTables* effectTables);
+  ~CTransitionSet();
+
+  TransitionEnv& Env() { return env_; }
+
+  // Start-up: reads "InstantChange.csv" (CInstantChange::Load). 1, or 0 after the message;
+  // the application does not start without it.
+  int LoadInstantChange(CArchive* scriptArchive, const std::string& looseFolder) {
+    return instantChange_->Load(scriptArchive, looseFolder);
+  }
+
+  // The kinds in the order of TransitionKind. Null for the kinds this set does not run.
+  CTransition* Find(TransitionKind kind);
+  CCrossTransition& Cross() { return *cross_; }
+  CCrossTransition& ScreenCross() { return *screenCross_; }
+  CCross2Transition& Cross2() { return *cross2_; }
+  CNoiseTransition& Noise() { return *noise_; }
+  CWipeTransition& Waip() { return *waip_; }
+  CWipeTransition& Blind() { return *blind_; }
+  CCircleTransition& Circle() { return *circle_; }
+  CPatternTransition& Pattern() { return *pattern_; }
+  CInstantChange& InstantChange() { return *instantChange_; }
+  CScrollTransition& Scroll() { return *scroll_; }
+  CScroll2Transition& Scroll2() { return *scroll2_; }
+
+  bool AnyRunning() const;
+
+  // UpDate: starts the kind named in the request. On kStarted the waiter is linked to the
+  // transition and skipping is allowed; on the other results nobody waits.
+  SceneTransitionResult StartScene(const SceneTransitionRequest& request, CWaitLink& waiter);
+
+ private:
+  TransitionEnv env_;
+  const CEffectTables* effectTables_;
+  CircleTables circleTables_;
+  std::unique_ptr<CCrossTransition> cross_, screenCross_;
+  std::unique_ptr<CCross2Transition> cross2_;
+  std::unique_ptr<CNoiseTransition> noise_;
+  std::unique_ptr<CWipeTransition> waip_, blind_;
+  std::unique_ptr<CCircleTransition> circle_;
+  std::unique_ptr<CPatternTransition> pattern_;
+  std::unique_ptr<CInstantChange> instantChange_;
+  std::unique_ptr<CScrollTransition> scroll_;
+  std::unique_ptr<CScroll2Transition> scroll2_;
+};
