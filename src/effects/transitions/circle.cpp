@@ -18,12 +18,17 @@ CircleTables CircleTablesFrom(const CEffectTables& tables) {
   return t;
 }
 
-CCircleTransition::CCircleTransition(const TransitionEnv* env, const CircleTables* tables)
+CCircleTransition::CCircleTransition(const TransitionEnv* env, const CEffectTables* tables)
+    : CTransition("CCircleTransition", env), source_(tables) {}
+
+CCircleTransition::CCircleTransition(const TransitionEnv* env, const CircleTables& tables)
     : CTransition("CCircleTransition", env), tables_(tables) {}
 
 int CCircleTransition::Start(CDirectDrawSurface* screenSurface, CDirectDrawSurface* before,
                              CDirectDrawSurface* after, bool radial, uint32_t durationMs) {
-  if (!tables_ || !tables_->Complete() || !screenSurface || !screenSurface->HasPixels()) {
+  // A restart keeps the tables the running frames read.
+  if (source_ && !IsRunning()) tables_ = CircleTablesFrom(*source_);
+  if (!tables_.Complete() || !screenSurface || !screenSurface->HasPixels()) {
     CopyWholeSurface(screenSurface, after);
     return 0;
   }
@@ -49,16 +54,16 @@ int CCircleTransition::Position(uint32_t elapsed, uint32_t durationMs, bool radi
 }
 
 void CCircleTransition::BuildMask(int b) {
-  const int16_t* table = radial_ ? tables_->radial : tables_->angle;
+  const int16_t* table = radial_ ? tables_.radial : tables_.angle;
   const int w = mask_.width, h = mask_.height;
   for (int y = 0; y < h; y += 4) {
     const int rows = std::min(4, h - y);
     for (int x = 0; x < w; x += 4) {
-      const int t = (x < tables_->width && y < tables_->height)
-                        ? table[static_cast<size_t>(y) * tables_->width + x]
+      const int t = (x < tables_.width && y < tables_.height)
+                        ? table[static_cast<size_t>(y) * tables_.width + x]
                         : 0;
       const int e = std::clamp(b + t, 0, 1023);
-      const uint8_t v = tables_->ramp[static_cast<size_t>(e) * 1024];
+      const uint8_t v = tables_.ramp[static_cast<size_t>(e) * 1024];
       const int cols = std::min(4, w - x);
       for (int r = 0; r < rows; ++r) std::memset(mask_.Row(y + r) + x, v, static_cast<size_t>(cols));
     }

@@ -22,7 +22,11 @@ CircleTables CircleTablesFrom(const CEffectTables& tables);
 
 class CCircleTransition : public CTransition {
  public:
-  CCircleTransition(const TransitionEnv* env, const CircleTables* tables);
+  // Reads the application's effect tables as they are when a run starts (they may be built
+  // after the object is made).
+  CCircleTransition(const TransitionEnv* env, const CEffectTables* tables);
+  // Fixed tables that outlive the object.
+  CCircleTransition(const TransitionEnv* env, const CircleTables& tables);
 
   // radial: "Inside". 1 started; 0 when the tables are missing (the new picture is shown).
   int Start(CDirectDrawSurface* screenSurface, CDirectDrawSurface* before,
@@ -40,7 +44,8 @@ class CCircleTransition : public CTransition {
  private:
   void BuildMask(int b);
 
-  const CircleTables* tables_;
+  const CEffectTables* source_ = nullptr;
+  CircleTables tables_;
   CGrayMap mask_;
   bool radial_ = true;
 };

@@ -36,14 +36,14 @@ uint32_t SceneTransitionRequest::Duration(int n) const {
 }
 
 CTransitionSet::CTransitionSet(const TransitionEnv& env, const CEffectTables* effectTables)
-    : env_(env), effectTables_(effectTables) {
+    : env_(env) {
   cross_ = std::make_unique<CCrossTransition>(&env_);
   screenCross_ = std::make_unique<CCrossTransition>(&env_);
   cross2_ = std::make_unique<CCross2Transition>(&env_);
   noise_ = std::make_unique<CNoiseTransition>(&env_);
   waip_ = std::make_unique<CWipeTransition>(&env_);
   blind_ = std::make_unique<CWipeTransition>(&env_);
-  circle_ = std::make_unique<CCircleTransition>(&env_, &circleTables_);
+  circle_ = std::make_unique<CCircleTransition>(&env_, effectTables);
   pattern_ = std::make_unique<CPatternTransition>(&env_);
   instantChange_ = std::make_unique<CInstantChange>(&env_);
   scroll_ = std::make_unique<CScrollTransition>(&env_);
@@ -98,8 +98,6 @@ SceneTransitionResult CTransitionSet::StartScene(const SceneTransitionRequest& r
       break;
     }
     case TransitionKind::kCircle:
-      if (!circle_->IsRunning())
-        circleTables_ = effectTables_ ? CircleTablesFrom(*effectTables_) : CircleTables{};
       started = circle_->Start(r.screen, r.oldPicture, r.newPicture,
                                SameWord(r.Arg(1), "Inside"), r.Duration(2));
       break;

@@ -85,8 +85,6 @@ class CTransitionSet {
 
  private:
   TransitionEnv env_;
-  const CEffectTables* effectTables_;
-  CircleTables circleTables_;
   std::unique_ptr<CCrossTransition> cross_, screenCross_;
   std::unique_ptr<CCross2Transition> cross2_;
   std::unique_ptr<CNoiseTransition> noise_;

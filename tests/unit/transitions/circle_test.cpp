@@ -42,7 +42,7 @@ TEST(CircleTransition, MaskFramesAndEnd) {
     auto screen = MakeSolid(kFormat8888, kW, kH, {0, 0, 0});
     auto before = MakeSolid(kFormat8888, kW, kH, kOld);
     auto after = MakeSolid(kFormat8888, kW, kH, kNew);
-    CCircleTransition circle(&h.env, &tables.tables);
+    CCircleTransition circle(&h.env, tables.tables);
     ASSERT_EQ(circle.Start(screen.get(), before.get(), after.get(), radial, 1000), 1);
     const uint32_t end = radial ? 1000 : 1500;
     for (uint32_t ms : {0u, 250u, 700u, 999u, end - 1}) {
@@ -72,7 +72,7 @@ TEST(CircleTransition, MissingTablesStartNothing) {
   auto screen = MakeSolid(kFormat8888, kW, kH, {0, 0, 0});
   auto before = MakeSolid(kFormat8888, kW, kH, kOld);
   auto after = MakeSolid(kFormat8888, kW, kH, kNew);
-  CCircleTransition circle(&h.env, &none);
+  CCircleTransition circle(&h.env, none);
   EXPECT_EQ(circle.Start(screen.get(), before.get(), after.get(), true, 1000), 0);
   EXPECT_FALSE(h.tasks.Contains(&circle));
   EXPECT_TRUE(RegionIs(*screen, 0, 0, kW, kH, kNew));

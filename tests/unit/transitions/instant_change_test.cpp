@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <map>
 
 #include "effects/transitions/instant_change.h"
@@ -153,4 +158,24 @@ TEST(InstantChange, LongPictureNamesAreCutToTheField) {
   s.Table("seq_枚数=1\r\nseq_0=" + longName + ",50\r\n");
   ASSERT_EQ(s.ic.Start(s.screen.get(), "seq", 1), 1);
   EXPECT_EQ(s.scene.background, std::string(31, 'p'));
+}
+
+TEST(InstantChange, LoadsTheTableAtStartUp) {
+  char dir[] = "/tmp/ic_table_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string folder = dir;
+  Sequence s;
+  // No table file: the loader's message has been shown and start-up must stop.
+  EXPECT_EQ(s.ic.Load(nullptr, folder), 0);
+  ASSERT_EQ(mkdir((folder + "/csv").c_str(), 0700), 0);
+  {
+    std::ofstream out(folder + "/csv/InstantChange.csv", std::ios::binary);
+    out << kThree;
+  }
+  EXPECT_EQ(s.ic.Load(nullptr, folder), 1);
+  EXPECT_EQ(s.ic.Start(s.screen.get(), "seq", 1), 1);
+  EXPECT_EQ(s.ic.FrameCount(), 3);
+  std::remove((folder + "/csv/InstantChange.csv").c_str());
+  rmdir((folder + "/csv").c_str());
+  rmdir(dir);
 }

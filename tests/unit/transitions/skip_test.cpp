@@ -26,7 +26,7 @@ struct Kinds {
         after(MakeSolid(kFormat8888, kW, kH, kNew)),
         wide(MakeSolid(kFormat8888, 2 * kW, kH, kOld)),
         cross(&h.env), cross2(&h.env), noise(&h.env), waip(&h.env), blind(&h.env),
-        circle(&h.env, &tables.tables), pattern(&h.env), scroll(&h.env), scroll2(&h.env) {
+        circle(&h.env, tables.tables), pattern(&h.env), scroll(&h.env), scroll2(&h.env) {
     wide->FillRect(kW, 0, kW, kH, kNew.r, kNew.g, kNew.b);
   }
 
