@@ -27,7 +27,7 @@ std::unique_ptr<T[]> NewArray(size_t count) {
 }
 
 // atan of t in [-tan(pi/8), tan(pi/8)] by its series; the terms left out stay below 1e-10.
-inline double AtanSmall(double t) {
+[[gnu::always_inline]] inline double AtanSmall(double t) {
   const double t2 = t * t;
   double p = -1.0 / 23;
   p = p * t2 + 1.0 / 21;
@@ -45,7 +45,7 @@ inline double AtanSmall(double t) {
 }
 
 // sin of u in [-1, 1] by its series; the error stays below 1e-12.
-inline double SinUnit(double u) {
+[[gnu::always_inline]] inline double SinUnit(double u) {
   const double u2 = u * u;
   double p = -1.0 / 1307674368000.0;   // 1/15!
   p = p * u2 + 1.0 / 6227020800.0;     // 1/13!
@@ -58,19 +58,30 @@ inline double SinUnit(double u) {
   return p * u;
 }
 
-// The angle entry before truncation, within about 1e-7 of the exact formula.
-inline double ApproxAngleWrapped(int dx, int dy) {
-  const double ax = std::abs(dx), ay = std::abs(dy);
-  if (ax == 0 && ay == 0) return 0.0;
-  const bool steep = ay > ax;
-  const double z = steep ? ax / ay : ay / ax;  // 0 … 1
+// The angle entries of one row before truncation, each within about 1e-7 of the exact
+// formula. Written without branches so that the compiler can process several pixels at once.
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic", "no-trapping-math")))
+void ApproxAngleRow(double* out, int width, int cx, int dy) {
   constexpr double kTanEighth = 0.41421356237309503;
-  double a = z > kTanEighth ? kPi / 4 + AtanSmall((z - 1) / (z + 1)) : AtanSmall(z);
-  if (steep) a = kPi / 2 - a;
-  if (dx < 0) a = kPi - a;
-  if (dy < 0) a = -a;
-  const double v = 1024.0 * SinUnit(a / kPi);
-  return dy < 0 ? v + 1024.0 : v;
+  constexpr double kInvPi = 1.0 / kPi;
+  const double ay = std::abs(dy);
+  const double turn = dy < 0 ? 1024.0 : 0.0;
+  const double ySign = dy < 0 ? -1.0 : 1.0;
+  for (int x = 0; x < width; ++x) {
+    const double sx = x - cx;
+    const double ax = sx < 0 ? -sx : sx;
+    const bool steep = ay > ax;
+    const double mx = steep ? ay : ax;
+    const double mn = steep ? ax : ay;
+    const double z = mn / (mx < 1.0 ? 1.0 : mx);  // 0 … 1; the centre gives 0
+    const bool big = z > kTanEighth;
+    const double reduced = (z - 1) / (z + 1);      // both forms are computed: no branch
+    const double t = big ? reduced : z;
+    double a = AtanSmall(t) + (big ? kPi / 4 : 0.0);
+    a = steep ? kPi / 2 - a : a;
+    a = sx < 0 ? kPi - a : a;
+    out[x] = 1024.0 * SinUnit(ySign * a * kInvPi) + turn;
+  }
 }
 
 // An approximate value this close to a whole number is settled by the exact formula; the
@@ -269,15 +280,16 @@ void CEffectTables::ComputeTrig() {
 // so the table is identical to one built by the formula throughout.
 void CEffectTables::ComputeAngle() {
   const int cx = width / 2, cy = height / 2;
+  std::vector<double> approx(static_cast<size_t>(width));
   for (int y = 0; y < height; ++y) {
     int16_t* row = angle_.get() + static_cast<size_t>(y) * width;
     const int dy = y - cy;
+    ApproxAngleRow(approx.data(), width, cx, dy);
     for (int x = 0; x < width; ++x) {
-      const int dx = x - cx;
-      const double w = ApproxAngleWrapped(dx, dy);
-      const double whole = std::floor(w);
+      const double w = approx[x];  // 0 … 1024, so truncation is the floor
+      const int whole = static_cast<int>(w);
       if (w - whole < kSafetyMargin || whole + 1 - w < kSafetyMargin)
-        row[x] = AngleEntry(dx, dy);
+        row[x] = AngleEntry(x - cx, dy);
       else
         row[x] = static_cast<int16_t>(whole);
     }
