@@ -1,0 +1,29 @@
+// Glyphs from the installed fonts: fontconfig picks the file for a face name (matched for
+// Japanese, so a Windows face name lands on an installed Japanese face), FreeType renders the
+// character hard-edged. The face is sized so that ascent + descent is the asked cell height,
+// the way a positive GDI lfHeight sizes a font.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "text/glyph_source.h"
+
+class CFreeTypeGlyphSource : public IGlyphSource {
+ public:
+  CFreeTypeGlyphSource();
+  ~CFreeTypeGlyphSource() override;
+  CFreeTypeGlyphSource(const CFreeTypeGlyphSource&) = delete;
+  CFreeTypeGlyphSource& operator=(const CFreeTypeGlyphSource&) = delete;
+
+  bool Render(const GlyphRequest& request, GlyphImage& image) override;
+
+  // The font file a face name resolves to (empty when none); for diagnostics and tests.
+  std::string ResolveFile(const std::string& face, int weight);
+  // True when fontconfig knows at least one font that covers Japanese.
+  static bool HasJapaneseFont();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
