@@ -1,0 +1,242 @@
+#include "sound_fixtures.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/clock.h"
+#include "resources/archive_writer.h"
+
+namespace soundtest {
+
+namespace {
+void Put16(Bytes& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void Append(Bytes& b, const char* s) { b.insert(b.end(), s, s + std::strlen(s)); }
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+std::vector<int16_t> Ramp(uint32_t frames) {
+  std::vector<int16_t> pcm(frames * 2);
+  for (uint32_t i = 0; i < frames; ++i) {
+    pcm[2 * i] = static_cast<int16_t>(i & 0x7FFF);
+    pcm[2 * i + 1] = static_cast<int16_t>(i >> 15);
+  }
+  return pcm;
+}
+
+std::vector<int16_t> Tone(uint32_t frames, int channels, uint32_t rate, double hz, double amplitude) {
+  std::vector<int16_t> pcm(static_cast<size_t>(frames) * channels);
+  for (uint32_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      pcm[static_cast<size_t>(i) * channels + c] =
+          static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate)));
+  return pcm;
+}
+
+std::vector<int16_t> Constant(uint32_t frames, int channels, int16_t value) {
+  return std::vector<int16_t>(static_cast<size_t>(frames) * channels, value);
+}
+
+Bytes WavRaw(uint16_t tag, int channels, uint32_t rate, uint16_t blockAlign, uint16_t bits, const Bytes& data) {
+  Bytes b;
+  Append(b, "RIFF");
+  Put32(b, static_cast<uint32_t>(36 + data.size()));
+  Append(b, "WAVEfmt ");
+  Put32(b, 16);
+  Put16(b, tag);
+  Put16(b, static_cast<uint16_t>(channels));
+  Put32(b, rate);
+  Put32(b, rate * blockAlign);
+  Put16(b, blockAlign);
+  Put16(b, bits);
+  Append(b, "data");
+  Put32(b, static_cast<uint32_t>(data.size()));
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+Bytes Wav(const std::vector<int16_t>& pcm, int channels, uint32_t rate) {
+  Bytes data;
+  for (int16_t s : pcm) Put16(data, static_cast<uint16_t>(s));
+  return WavRaw(1, channels, rate, static_cast<uint16_t>(2 * channels), 16, data);
+}
+
+Bytes Ogg(const std::vector<int16_t>& pcm, int channels, uint32_t rate) {
+  Bytes out;
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  vorbis_encode_init_vbr(&vi, channels, static_cast<long>(rate), 0.4f);
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_block vb;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 12345);
+  ogg_packet header, comm, code;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comm, &code);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comm);
+  ogg_stream_packetin(&os, &code);
+  ogg_page og;
+  auto emit = [&](const ogg_page& p) {
+    out.insert(out.end(), p.header, p.header + p.header_len);
+    out.insert(out.end(), p.body, p.body + p.body_len);
+  };
+  while (ogg_stream_flush(&os, &og)) emit(og);
+  size_t frames = pcm.size() / channels;
+  size_t pos = 0;
+  bool eos = false;
+  while (!eos) {
+    size_t n = std::min<size_t>(1024, frames - pos);
+    if (n == 0) {
+      vorbis_analysis_wrote(&vd, 0);
+    } else {
+      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+      for (size_t i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c) buf[c][i] = pcm[(pos + i) * channels + c] / 32768.0f;
+      vorbis_analysis_wrote(&vd, static_cast<int>(n));
+      pos += n;
+    }
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      ogg_packet op;
+      while (vorbis_bitrate_flushpacket(&vd, &op)) {
+        ogg_stream_packetin(&os, &op);
+        while (ogg_stream_pageout(&os, &og)) {
+          emit(og);
+          if (ogg_page_eos(&og)) eos = true;
+        }
+      }
+    }
+  }
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return out;
+}
+
+std::vector<int16_t> DecodeOgg(const Bytes& ogg) {
+  std::vector<int16_t> pcm;
+  std::string path = TempDir() + "/ref.ogg";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
+  }
+  OggVorbis_File vf;
+  if (ov_fopen(path.c_str(), &vf) != 0) return pcm;
+  char buf[4096];
+  int section;
+  long n;
+  while ((n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) != 0) {
+    if (n < 0) continue;
+    const int16_t* s = reinterpret_cast<const int16_t*>(buf);
+    pcm.insert(pcm.end(), s, s + n / 2);
+  }
+  ov_clear(&vf);
+  return pcm;
+}
+
+bool HaveLame() { return std::system("command -v lame >/dev/null 2>&1") == 0; }
+
+Bytes Mp3(const std::vector<int16_t>& pcm, int channels, uint32_t rate) {
+  if (!HaveLame()) return {};
+  std::string dir = TempDir();
+  std::string in = dir + "/in.wav", out = dir + "/out.mp3";
+  Bytes wav = Wav(pcm, channels, rate);
+  {
+    std::ofstream f(in, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  }
+  // The paths are our own temporary directory (mkdtemp), no outside input.
+  std::string cmd = "lame --quiet --noreplaygain -t -b 128 '" + in + "' '" + out + "'";
+  if (std::system(cmd.c_str()) != 0) return {};
+  return ReadFile(out);
+}
+
+std::string TempDir() {
+  static std::string dir;
+  if (dir.empty()) {
+    char pattern[] = "/tmp/krv_sound_XXXXXX";
+    char* d = mkdtemp(pattern);
+    dir = d ? d : "/tmp";
+  }
+  return dir;
+}
+
+long RampIndex(const std::vector<int16_t>& mix, size_t frame) {
+  int16_t l = mix[2 * frame], r = mix[2 * frame + 1];
+  if (l < 0 || r < 0) return -1;
+  return static_cast<long>(l) | (static_cast<long>(r) << 15);
+}
+
+SoundRig::SoundRig() {
+  UseVirtualClock(1000);
+  manager.Init(nullptr);
+  pump = std::make_unique<CVirtualSoundPump>(*manager.Device(), TimeGetTime());
+  pump->SetCapture(true);
+  pump->InstallClockListener();
+  sound.Bind(&manager, &tasks, &receivers);
+  dir_ = TempDir();
+}
+
+SoundRig::~SoundRig() {
+  tasks.Clear();
+  pump.reset();
+  UseRealClock();
+}
+
+void SoundRig::SetFiles(const std::vector<std::pair<std::string, Bytes>>& files) {
+  std::vector<std::string> names;
+  for (auto& f : files) names.push_back(f.first);
+  ArchiveWriteOptions options;
+  std::string error;
+  static int serial = 0;
+  std::string path = dir_ + "/fixture" + std::to_string(++serial) + ".arc";
+  bool ok = WriteArchiveFile(
+      path, names,
+      [&](size_t i, std::vector<uint8_t>& data, std::string&) {
+        data = files[i].second;
+        return true;
+      },
+      options, error);
+  if (!ok) std::fprintf(stderr, "fixture archive: %s\n", error.c_str());
+  for (CArchive* a : {&bgm, &se, &voice}) {
+    a->SetKey("");
+    a->Open(path.c_str());
+    a->SetCacheLimit(0);
+  }
+  sound.BindArchives(&bgm, &se, &voice);
+}
+
+void SoundRig::Run(uint32_t ms, uint32_t stepMs) {
+  for (uint32_t t = 0; t < ms; t += stepMs) {
+    AdvanceVirtualClock(std::min(stepMs, ms - t));
+    tasks.Run(0);
+    if (lowerMusic) sound.LowerMusicDuringVoice();
+  }
+}
+
+}  // namespace soundtest
