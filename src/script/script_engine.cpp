@@ -48,6 +48,7 @@ ScriptEngine::ScriptEngine() { ResetState(); }
 
 void ScriptEngine::ResetState() {
   state.Reset();
+  if (variables_) variables_->ResetGameVariables();
   readFlagIndex = -1;
   currentStop = 0;
   alreadyRead = 0;

@@ -48,7 +48,7 @@ class ScriptEngine {
   int RunScript();
   // The executor for the commands whose effect lies outside the parser; 1.
   int ExecuteCommand(int code);
-  // Start-of-game values (the variables are the game screen's to reset).
+  // Start-of-game values of the state; the game variables go back to their initial values.
   void ResetState();
   int CountStops(int index) const;
   // The scene name set by SceneSet.

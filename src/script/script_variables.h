@@ -19,6 +19,8 @@ class IScriptVariables {
   virtual const char* SlotName(int slot) const = 0;
   virtual int SlotValue(int slot) const = 0;
   virtual void SetSlotValue(int slot, int value) = 0;
+  // Every variable that is not a system variable back to its initial value (a new game).
+  virtual void ResetGameVariables() = 0;
 };
 
 // True for the names of system-wide variables: "G_" or "g_" first.
