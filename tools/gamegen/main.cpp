@@ -1,0 +1,133 @@
+// gamegen: builds the demo game's data from its sources. It draws every picture, synthesises
+// every sound, copies the scripts and tables with the line ends the engine reads, and checks the
+// scripts against the tables and the generated files, so that authors see their mistakes at
+// build time. Usage: gamegen --source GAME_DIR --out OUT_DIR [--jobs N]
+#include <dirent.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jobs.h"
+#include "platform/encoding.h"
+#include "platform/paths.h"
+#include "script_check.h"
+#include "utf8.h"
+
+namespace {
+
+std::vector<std::string> ListFiles(const std::string& dir, const char* ext) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > std::strlen(ext) && n.compare(n.size() - std::strlen(ext), std::string::npos, ext) == 0)
+        names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Copies one UTF-8 source with CR LF line ends; every character must exist in cp932.
+bool CopyText(const std::string& from, const std::string& to) {
+  std::string text;
+  if (!ReadWholeFile(from, text)) {
+    std::fprintf(stderr, "gamegen: cannot read %s\n", from.c_str());
+    return false;
+  }
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  std::string out;
+  bool ok = true;
+  int lineNo = 0;
+  for (const std::string& line : SplitLines(text)) {
+    ++lineNo;
+    if (Cp932ToUtf8(Utf8ToCp932(line)) != line) {
+      std::fprintf(stderr, "%s:%d: a character has no cp932 form (wave dash, minus and long dashes are common ones)\n",
+                   from.c_str(), lineNo);
+      ok = false;
+    }
+    out += line;
+    out += "\r\n";
+  }
+  if (!WriteFileAtomically(to, out.data(), out.size())) {
+    std::fprintf(stderr, "gamegen: cannot write %s\n", to.c_str());
+    return false;
+  }
+  return ok;
+}
+
+bool MakeDirs(const std::string& path) {
+  std::string partial;
+  for (size_t i = 0; i <= path.size(); ++i)
+    if (i == path.size() || path[i] == '/') {
+      partial = path.substr(0, i);
+      if (!partial.empty() && !DirectoryExists(partial) && !MakeDirectory(partial)) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string source, out;
+  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--source")) source = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--jobs")) threads = std::max(1, std::atoi(argv[i + 1]));
+  }
+  if (source.empty() || out.empty()) {
+    std::fprintf(stderr, "usage: gamegen --source GAME_DIR --out OUT_DIR [--jobs N]\n");
+    return 2;
+  }
+  OutputDirs dirs{source, JoinPath(out, "script"), JoinPath(out, "pict"), JoinPath(out, "bgm"), JoinPath(out, "se"),
+                  JoinPath(out, "voice")};
+  for (const std::string* d : {&dirs.script, &dirs.pict, &dirs.bgm, &dirs.se, &dirs.voice})
+    if (!MakeDirs(*d)) {
+      std::fprintf(stderr, "gamegen: cannot create %s\n", d->c_str());
+      return 1;
+    }
+
+  bool ok = true;
+  for (const char* sub : {"script", "table"})
+    for (const char* ext : {".txt", ".csv"}) {
+      std::string dir = JoinPath(source, sub);
+      for (const std::string& name : ListFiles(dir, ext)) ok &= CopyText(JoinPath(dir, name), JoinPath(dirs.script, name));
+    }
+
+  std::vector<Job> jobs;
+  // The slowest jobs (music) come first so that they start first.
+  AddMusicJobs(jobs, dirs);
+  ok &= AddVoiceJobs(jobs, dirs);
+  AddEffectJobs(jobs, dirs);
+  AddBackgroundJobs(jobs, dirs);
+  AddCharacterJobs(jobs, dirs);
+  AddSystemPictureJobs(jobs, dirs);
+  AddTransitionPictureJobs(jobs, dirs);
+
+  std::atomic<size_t> next{0};
+  std::atomic<bool> allOk{true};
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < std::min<size_t>(threads, jobs.size()); ++t)
+    pool.emplace_back([&] {
+      for (size_t i; (i = next++) < jobs.size();)
+        if (!jobs[i].run()) allOk = false;
+    });
+  for (std::thread& t : pool) t.join();
+  ok &= allOk;
+
+  ok &= CheckScripts(dirs);
+  if (!ok) {
+    std::fprintf(stderr, "gamegen: the game data has errors (see above)\n");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,170 @@
+#include "synth.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "canvas.h"
+
+namespace {
+
+constexpr double kTau = 6.283185307179586;
+
+int NoteNumber(const std::string& name) {
+  static const int base[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+  if (name.empty() || name[0] < 'A' || name[0] > 'G') return -1;
+  int n = base[name[0] - 'A'];
+  size_t i = 1;
+  if (i < name.size() && name[i] == '#') ++n, ++i;
+  else if (i < name.size() && name[i] == 'b') --n, ++i;
+  int octave = i < name.size() ? std::atoi(name.c_str() + i) : 4;
+  return 12 * (octave + 1) + n;
+}
+
+// How long each instrument rings after its note ends, in seconds.
+double Tail(Instrument ins) {
+  switch (ins) {
+    case Instrument::Pad: return 0.6;
+    case Instrument::Bell: case Instrument::Glass: return 1.6;
+    case Instrument::Piano: return 1.2;
+    case Instrument::Pluck: return 0.8;
+    default: return 0.3;
+  }
+}
+
+}  // namespace
+
+double MidiToHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+
+double AddNotes(Part& part, double beat, const std::string& text, float velocity) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t j = i;
+    while (j < text.size() && text[j] != ' ') ++j;
+    if (j == i) break;
+    std::string token = text.substr(i, j - i);
+    i = j;
+    double length = 1;
+    size_t slash = token.find('/');
+    if (slash != std::string::npos) {
+      length = std::atof(token.c_str() + slash + 1);
+      token.resize(slash);
+    }
+    if (token != "r") {
+      size_t start = 0;
+      while (start <= token.size()) {
+        size_t plus = token.find('+', start);
+        std::string one = token.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        int midi = NoteNumber(one);
+        if (midi >= 0) part.notes.push_back({beat, length, midi, velocity});
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+      }
+    }
+    beat += length;
+  }
+  return beat;
+}
+
+void RenderNote(std::vector<float>& mono, int rate, Instrument ins, double freq, double start, double seconds,
+                float velocity, uint32_t seed) {
+  const double total = seconds + Tail(ins);
+  const size_t first = size_t(start * rate);
+  const size_t count = size_t(total * rate);
+  if (mono.size() < first + count) mono.resize(first + count, 0.0f);
+  Random rnd(seed);
+  double lp = 0, hp = 0, prev = 0;
+  for (size_t k = 0; k < count; ++k) {
+    double t = double(k) / rate;
+    // Release: every instrument fades over its tail once the note is over.
+    double release = t < seconds ? 1.0 : std::max(0.0, 1.0 - (t - seconds) / Tail(ins));
+    double v = 0;
+    switch (ins) {
+      case Instrument::Piano: {
+        double env = std::min(1.0, t / 0.004) * std::exp(-t * 2.2);
+        for (int h = 1; h <= 6; ++h)
+          v += std::sin(kTau * freq * h * t * (1 + 0.0004 * h)) * std::exp(-t * (0.8 * h)) / std::pow(h, 1.6);
+        v *= env * 0.55;
+        break;
+      }
+      case Instrument::Pad: {
+        double env = std::min(1.0, t / 0.35);
+        for (int h = 1; h <= 7; h += 2) {
+          v += std::sin(kTau * freq * h * t) / (h * h);
+          v += std::sin(kTau * freq * 1.004 * h * t + 1.3) / (h * h);
+        }
+        v *= env * 0.22 * (1 + 0.15 * std::sin(kTau * 0.5 * t));
+        break;
+      }
+      case Instrument::Bass: {
+        double env = std::min(1.0, t / 0.01) * (0.55 + 0.45 * std::exp(-t * 3));
+        v = (std::sin(kTau * freq * t) + 0.3 * std::sin(kTau * freq * 2 * t)) * env * 0.5;
+        break;
+      }
+      case Instrument::Bell: case Instrument::Glass: {
+        double ratio = ins == Instrument::Bell ? 3.5 : 5.19;
+        double index = (ins == Instrument::Bell ? 2.2 : 1.4) * std::exp(-t * 4);
+        double env = std::min(1.0, t / 0.002) * std::exp(-t * (ins == Instrument::Bell ? 2.4 : 3.2));
+        v = std::sin(kTau * freq * t + index * std::sin(kTau * freq * ratio * t)) * env * 0.4;
+        break;
+      }
+      case Instrument::Pluck: {
+        double env = std::min(1.0, t / 0.003) * std::exp(-t * 5);
+        double s = 0;
+        for (int h = 1; h <= 8; ++h) s += std::sin(kTau * freq * h * t) * std::exp(-t * h * 1.5) / h;
+        v = s * env * 0.45;
+        break;
+      }
+      case Instrument::Hat: {
+        double n = rnd.Unit() * 2 - 1;
+        hp = 0.6 * (hp + n - prev);  // a crude high-pass keeps the hiss bright
+        prev = n;
+        v = hp * std::exp(-t * 45) * 0.35;
+        break;
+      }
+      case Instrument::Kick: {
+        double f = 45 + 90 * std::exp(-t * 25);
+        lp += kTau * f / rate;
+        v = std::sin(lp) * std::exp(-t * 9) * 0.8;
+        break;
+      }
+    }
+    mono[first + k] += float(v * velocity * release);
+  }
+}
+
+namespace {
+
+Pcm Mixdown(const std::vector<Part>& parts, double bpm, size_t frames, bool fold) {
+  const int rate = 44100;
+  Pcm pcm;
+  pcm.samples.assign(frames * 2, 0.0f);
+  uint32_t seed = 1;
+  for (const Part& part : parts) {
+    std::vector<float> mono;
+    for (const Note& n : part.notes) {
+      double start = n.beat * 60.0 / bpm, len = n.length * 60.0 / bpm;
+      RenderNote(mono, rate, part.instrument, MidiToHz(n.midi), start, len, n.velocity, seed++);
+    }
+    float left = part.gain * std::sqrt(0.5f * (1 - part.pan)), right = part.gain * std::sqrt(0.5f * (1 + part.pan));
+    for (size_t k = 0; k < mono.size(); ++k) {
+      if (!fold && k >= frames) break;
+      size_t at = k % frames;
+      pcm.samples[at * 2] += mono[k] * left;
+      pcm.samples[at * 2 + 1] += mono[k] * right;
+    }
+  }
+  // Gentle limiting keeps chords from clipping.
+  for (float& s : pcm.samples) s = float(std::tanh(s * 1.1) / 1.1);
+  return pcm;
+}
+
+}  // namespace
+
+Pcm RenderLoop(const std::vector<Part>& parts, double bpm, double beats) {
+  return Mixdown(parts, bpm, size_t(std::llround(beats * 60.0 / bpm * 44100)), true);
+}
+
+Pcm RenderOnce(const std::vector<Part>& parts, double bpm, double seconds) {
+  return Mixdown(parts, bpm, size_t(seconds * 44100), false);
+}
