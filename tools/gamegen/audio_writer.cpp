@@ -145,7 +145,7 @@ bool WriteMp3(const std::string& path, const Pcm& pcm, int kbps) {
   if (!Save(wav, EncodeWav16(pcm))) return false;
   const std::string rate = std::to_string(kbps);
   // Arguments go straight to the program, never through a shell.
-  std::vector<std::string> args = {"lame", "--quiet", "-b", rate, "--cbr", "--noreplaygain", wav, path};
+  std::vector<std::string> args = {"lame", "--quiet", "-b", rate, "--cbr", "--resample", "44.1", "--noreplaygain", wav, path};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -66,6 +66,39 @@ double AddNotes(Part& part, double beat, const std::string& text, float velocity
   return beat;
 }
 
+namespace {
+
+// A sine oscillator as a rotating phasor: one multiply-add per sample instead of a sine call.
+// Its length is put back to one now and then so that rounding cannot make it grow or shrink.
+struct Osc {
+  double c = 1, s = 0, wc = 1, ws = 0;
+  void Start(double freq, int rate, double phase = 0) {
+    c = std::cos(phase);
+    s = std::sin(phase);
+    wc = std::cos(kTau * freq / rate);
+    ws = std::sin(kTau * freq / rate);
+  }
+  double Next() {
+    double v = s;
+    double nc = c * wc - s * ws;
+    s = s * wc + c * ws;
+    c = nc;
+    return v;
+  }
+  void Renormalise() {
+    double k = 1 / std::sqrt(c * c + s * s);
+    c *= k;
+    s *= k;
+  }
+};
+
+struct Partial {
+  Osc osc;
+  double amp, decay;  // current amplitude and its factor per sample
+};
+
+}  // namespace
+
 void RenderNote(std::vector<float>& mono, int rate, Instrument ins, double freq, double start, double seconds,
                 float velocity, uint32_t seed) {
   const double total = seconds + Tail(ins);
@@ -73,46 +106,75 @@ void RenderNote(std::vector<float>& mono, int rate, Instrument ins, double freq,
   const size_t count = size_t(total * rate);
   if (mono.size() < first + count) mono.resize(first + count, 0.0f);
   Random rnd(seed);
-  double lp = 0, hp = 0, prev = 0;
+  std::vector<Partial> partials;
+  auto add = [&](double f, double amp, double decayPerSecond, double phase = 0) {
+    Partial p;
+    p.osc.Start(f, rate, phase);
+    p.amp = amp;
+    p.decay = std::exp(-decayPerSecond / rate);
+    partials.push_back(p);
+  };
+  double body = 1, bodyDecay = 1, scale = 1;
+  switch (ins) {
+    case Instrument::Piano:
+      for (int h = 1; h <= 6; ++h) add(freq * h * (1 + 0.0004 * h), 1 / std::pow(h, 1.6), 0.8 * h);
+      bodyDecay = std::exp(-2.2 / rate);
+      scale = 0.55;
+      break;
+    case Instrument::Pad:
+      for (int h = 1; h <= 7; h += 2) {
+        add(freq * h, 1.0 / (h * h), 0);
+        add(freq * 1.004 * h, 1.0 / (h * h), 0, 1.3);
+      }
+      scale = 0.22;
+      break;
+    case Instrument::Bass:
+      add(freq, 1, 0);
+      add(freq * 2, 0.3, 0);
+      scale = 0.5;
+      break;
+    case Instrument::Pluck:
+      for (int h = 1; h <= 8; ++h) add(freq * h, 1.0 / h, 1.5 * h);
+      bodyDecay = std::exp(-5.0 / rate);
+      scale = 0.45;
+      break;
+    default:
+      break;
+  }
+  Osc lfo;
+  lfo.Start(0.5, rate);
+  Osc mod;
+  const bool bell = ins == Instrument::Bell || ins == Instrument::Glass;
+  if (bell) mod.Start(freq * (ins == Instrument::Bell ? 3.5 : 5.19), rate);
+  double hp = 0, prev = 0, kickPhase = 0;
   for (size_t k = 0; k < count; ++k) {
     double t = double(k) / rate;
     // Release: every instrument fades over its tail once the note is over.
     double release = t < seconds ? 1.0 : std::max(0.0, 1.0 - (t - seconds) / Tail(ins));
     double v = 0;
+    for (Partial& p : partials) {
+      v += p.osc.Next() * p.amp;
+      p.amp *= p.decay;
+    }
+    if ((k & 1023) == 1023)
+      for (Partial& p : partials) p.osc.Renormalise();
     switch (ins) {
-      case Instrument::Piano: {
-        double env = std::min(1.0, t / 0.004) * std::exp(-t * 2.2);
-        for (int h = 1; h <= 6; ++h)
-          v += std::sin(kTau * freq * h * t * (1 + 0.0004 * h)) * std::exp(-t * (0.8 * h)) / std::pow(h, 1.6);
-        v *= env * 0.55;
+      case Instrument::Piano:
+        v *= std::min(1.0, t / 0.004) * body * scale;
         break;
-      }
-      case Instrument::Pad: {
-        double env = std::min(1.0, t / 0.35);
-        for (int h = 1; h <= 7; h += 2) {
-          v += std::sin(kTau * freq * h * t) / (h * h);
-          v += std::sin(kTau * freq * 1.004 * h * t + 1.3) / (h * h);
-        }
-        v *= env * 0.22 * (1 + 0.15 * std::sin(kTau * 0.5 * t));
+      case Instrument::Pad:
+        v *= std::min(1.0, t / 0.35) * scale * (1 + 0.15 * lfo.Next());
         break;
-      }
-      case Instrument::Bass: {
-        double env = std::min(1.0, t / 0.01) * (0.55 + 0.45 * std::exp(-t * 3));
-        v = (std::sin(kTau * freq * t) + 0.3 * std::sin(kTau * freq * 2 * t)) * env * 0.5;
+      case Instrument::Bass:
+        v *= std::min(1.0, t / 0.01) * (0.55 + 0.45 * std::exp(-t * 3)) * scale;
         break;
-      }
+      case Instrument::Pluck:
+        v *= std::min(1.0, t / 0.003) * body * scale;
+        break;
       case Instrument::Bell: case Instrument::Glass: {
-        double ratio = ins == Instrument::Bell ? 3.5 : 5.19;
         double index = (ins == Instrument::Bell ? 2.2 : 1.4) * std::exp(-t * 4);
         double env = std::min(1.0, t / 0.002) * std::exp(-t * (ins == Instrument::Bell ? 2.4 : 3.2));
-        v = std::sin(kTau * freq * t + index * std::sin(kTau * freq * ratio * t)) * env * 0.4;
-        break;
-      }
-      case Instrument::Pluck: {
-        double env = std::min(1.0, t / 0.003) * std::exp(-t * 5);
-        double s = 0;
-        for (int h = 1; h <= 8; ++h) s += std::sin(kTau * freq * h * t) * std::exp(-t * h * 1.5) / h;
-        v = s * env * 0.45;
+        v = std::sin(kTau * freq * t + index * mod.Next()) * env * 0.4;
         break;
       }
       case Instrument::Hat: {
@@ -124,11 +186,12 @@ void RenderNote(std::vector<float>& mono, int rate, Instrument ins, double freq,
       }
       case Instrument::Kick: {
         double f = 45 + 90 * std::exp(-t * 25);
-        lp += kTau * f / rate;
-        v = std::sin(lp) * std::exp(-t * 9) * 0.8;
+        kickPhase += kTau * f / rate;
+        v = std::sin(kickPhase) * std::exp(-t * 9) * 0.8;
         break;
       }
     }
+    body *= bodyDecay;
     mono[first + k] += float(v * velocity * release);
   }
 }
