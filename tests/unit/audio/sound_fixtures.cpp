@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/log.h"
 #include "platform/clock.h"
 #include "resources/archive_writer.h"
 
@@ -184,6 +185,37 @@ std::string TempDir() {
     dir = d ? d : "/tmp";
   }
   return dir;
+}
+
+LogCapture::LogCapture() {
+  static int serial = 0;
+  path_ = TempDir() + "/log" + std::to_string(++serial) + ".txt";
+  std::remove(path_.c_str());
+  g_log.SetPath(path_);
+  g_log.SetMode(1);
+}
+
+LogCapture::~LogCapture() {
+  g_log.SetMode(0);
+  g_log.SetPath("errorlog.txt");
+}
+
+std::vector<std::string> LogCapture::Lines() const {
+  std::vector<std::string> lines;
+  std::ifstream f(path_);
+  std::string line;
+  while (std::getline(f, line)) {
+    // "MM/DD/YY HH:MM:SS : text"
+    size_t p = line.find(" : ");
+    lines.push_back(p == std::string::npos ? line : line.substr(p + 3));
+  }
+  return lines;
+}
+
+bool LogCapture::Contains(const std::string& text) const {
+  for (const std::string& l : Lines())
+    if (l.find(text) != std::string::npos) return true;
+  return false;
 }
 
 long RampIndex(const std::vector<int16_t>& mix, size_t frame) {

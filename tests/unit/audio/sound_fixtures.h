@@ -37,6 +37,18 @@ bool HaveLame();
 
 std::string TempDir();
 
+// Collects what goes to the diagnostics log while it lives (the log is switched to its file).
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  std::vector<std::string> Lines() const;
+  bool Contains(const std::string& text) const;
+
+ private:
+  std::string path_;
+};
+
 // Where the frame with a Ramp index sits: -1 when the frame is not a ramp frame (silence).
 long RampIndex(const std::vector<int16_t>& mix, size_t frame);
 
