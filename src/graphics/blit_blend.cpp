@@ -1,5 +1,6 @@
 // Constant-alpha blends and the mask cross-fade.
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 
 #include <algorithm>
@@ -11,21 +12,15 @@ using namespace blit;
 
 namespace {
 
-// floor(x / 255) on 16-bit lanes holding at most 255 · 255.
+// floor(x / 255) on 16-bit lanes (exact for every 16-bit x).
 inline __m128i Div255x8(__m128i x) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
-// The table blend S[s][a] + D[d][a] on eight 16-bit lanes.
+// The table blend S[s][a] + D[d][a] on eight 16-bit lanes. The two floors of d·a/255 and
+// d·(255 − a)/255 plus D's correction add up to d, so D[d][a] = d − S[d][a].
 inline __m128i TableMix8(__m128i s, __m128i d, __m128i a) {
-  const __m128i c255 = _mm_set1_epi16(255);
-  __m128i ia = _mm_sub_epi16(c255, a);
-  __m128i fromSrc = Div255x8(_mm_mullo_epi16(s, a));
-  __m128i fromDst = Div255x8(_mm_mullo_epi16(d, ia));
-  __m128i dstBySrc = Div255x8(_mm_mullo_epi16(d, a));
-  // D gets its extra 1 where the two floors of d do not add up to d.
-  __m128i short1 = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_add_epi16(dstBySrc, fromDst), d), _mm_set1_epi16(1));
-  return _mm_add_epi16(_mm_add_epi16(fromSrc, fromDst), short1);
+  return _mm_add_epi16(d, _mm_sub_epi16(Div255x8(_mm_mullo_epi16(s, a)), Div255x8(_mm_mullo_epi16(d, a))));
 }
 
 // Sixteen bytes of the table blend with per-byte weights.
@@ -83,10 +78,9 @@ void ConstTableScalar(uint8_t* out, const uint8_t* back, const uint8_t* front, i
   for (int i = 0; i < n; ++i) out[i] = TableBlend(t, front[i], back[i], static_cast<uint8_t>(alpha));
 }
 
-template <int B>
-void ConstTableVector(uint8_t* out, const uint8_t* back, const uint8_t* front, int w, int alpha) {
+// n bytes, all weighed by alpha.
+void ConstTableBytes(uint8_t* out, const uint8_t* back, const uint8_t* front, int n, int alpha) {
   const __m128i a = _mm_set1_epi8(static_cast<char>(alpha));
-  const int n = w * B;
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + i));
@@ -97,12 +91,52 @@ void ConstTableVector(uint8_t* out, const uint8_t* back, const uint8_t* front, i
   for (; i < n; ++i) out[i] = TableBlend(t, front[i], back[i], static_cast<uint8_t>(alpha));
 }
 
+template <int B>
+void ConstTableVector(uint8_t* out, const uint8_t* back, const uint8_t* front, int w, int alpha) {
+  ConstTableBytes(out, back, front, w * B, alpha);
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// 32 bytes of the table blend with per-byte weights.
+inline __m256i TableMix32(__m256i s, __m256i d, __m256i aw) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i magic = _mm256_set1_epi16(static_cast<short>(0x8081));
+  auto div = [&](__m256i x) { return _mm256_srli_epi16(_mm256_mulhi_epu16(x, magic), 7); };
+  auto half = [&](__m256i sv, __m256i dv, __m256i av) {
+    return _mm256_add_epi16(dv, _mm256_sub_epi16(div(_mm256_mullo_epi16(sv, av)), div(_mm256_mullo_epi16(dv, av))));
+  };
+  __m256i lo = half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(aw, zero));
+  __m256i hi = half(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(aw, zero));
+  return _mm256_packus_epi16(lo, hi);
+}
+
+template <int B>
+void ConstTableAvx2(uint8_t* out, const uint8_t* back, const uint8_t* front, int w,
+                                                    int alpha) {
+  const __m256i a = _mm256_set1_epi8(static_cast<char>(alpha));
+  const int n = w * B;
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(front + i));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(back + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), TableMix32(f, b, a));
+  }
+  ConstTableBytes(out + i, back + i, front + i, n - i, alpha);
+}
+
+#pragma GCC pop_options
+
 ConstRowFn PickConst(int layout, bool vector) {
   switch (layout) {
     case kFormat555: return vector ? Const16Vector<kFormat555> : Const16Scalar<kFormat555>;
     case kFormat565: return vector ? Const16Vector<kFormat565> : Const16Scalar<kFormat565>;
-    case kFormat888: return vector ? ConstTableVector<3> : ConstTableScalar<3>;
-    case kFormat8888: return vector ? ConstTableVector<4> : ConstTableScalar<4>;
+    case kFormat888:
+      if (!vector) return ConstTableScalar<3>;
+      return HasAvx2() ? ConstTableAvx2<3> : ConstTableVector<3>;
+    case kFormat8888:
+      if (!vector) return ConstTableScalar<4>;
+      return HasAvx2() ? ConstTableAvx2<4> : ConstTableVector<4>;
     default: return nullptr;
   }
 }
@@ -174,13 +208,35 @@ __attribute__((target("ssse3"))) void Mask888Vector(uint8_t* out, const uint8_t*
   MaskTableScalar<3>(out + 3 * x, before + 3 * x, after + 3 * x, m + x, w - x);
 }
 
+#pragma GCC push_options
+#pragma GCC target("avx2")
+void Mask8888Avx2(uint8_t* out, const uint8_t* before, const uint8_t* after,
+                                                  const uint8_t* m, int w) {
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
+                                          4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    uint64_t m8;
+    std::memcpy(&m8, m + x, 8);
+    __m256i mw = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(m8))), spread);
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(after + 4 * x));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + 4 * x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), TableMix32(a, b, mw));
+  }
+  Mask8888Vector(out + 4 * x, before + 4 * x, after + 4 * x, m + x, w - x);
+}
+
+#pragma GCC pop_options
+
 MaskRowFn PickMask(int layout, bool vector) {
   switch (layout) {
     case kFormat555: return vector ? Mask16Vector<kFormat555> : Mask16Scalar<kFormat555>;
     case kFormat565: return vector ? Mask16Vector<kFormat565> : Mask16Scalar<kFormat565>;
     case kFormat888:
       return vector && __builtin_cpu_supports("ssse3") ? Mask888Vector : MaskTableScalar<3>;
-    case kFormat8888: return vector ? Mask8888Vector : MaskTableScalar<4>;
+    case kFormat8888:
+      if (!vector) return MaskTableScalar<4>;
+      return HasAvx2() ? Mask8888Avx2 : Mask8888Vector;
     default: return nullptr;
   }
 }

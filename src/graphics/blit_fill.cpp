@@ -1,7 +1,9 @@
 // Rectangle fills, noise and the negative.
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "app/log.h"
+#include "graphics/cpu_features.h"
 #include "graphics/pixel_convert.h"
 #include "graphics/surface_internal.h"
 
@@ -24,6 +26,23 @@ void FillPattern(uint8_t* out, size_t n, const uint8_t (&pattern)[48]) {
   if (i < n) std::memcpy(out + i, pattern, n - i);
 }
 
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The same with 32-byte stores and a 96-byte period.
+void FillPatternAvx2(uint8_t* out, size_t n, const uint8_t (&pattern)[96]) {
+  const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pattern));
+  const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pattern + 32));
+  const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pattern + 64));
+  size_t i = 0;
+  for (; i + 96 <= n; i += 96) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), p0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), p1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 64), p2);
+  }
+  if (i < n) std::memcpy(out + i, pattern, n - i);
+}
+#pragma GCC pop_options
+
 template <int F>
 uint32_t Grey(uint32_t g) {
   if constexpr (F == kFormat555) return (g >> 3) << 10 | (g >> 3) << 5 | (g >> 3);
@@ -40,9 +59,15 @@ int CDirectDrawSurface::FillRect(int x, int y, int w, int h, int red, int green,
   const int layout = LayoutOf(formatCode);
   const int B = BytesPerPixel(layout);
   const uint32_t value = PackColor(layout, red, green, blue);
-  uint8_t pattern[48];
-  for (int i = 0; i < 48; i += B) std::memcpy(pattern + i, &value, static_cast<size_t>(B));
-  for (int j = 0; j < c.h; ++j) FillPattern(PixelAt(this, c.dx, c.dy + j, B), static_cast<size_t>(c.w) * B, pattern);
+  uint8_t pattern[96];
+  for (int i = 0; i < 96; i += B) std::memcpy(pattern + i, &value, static_cast<size_t>(B));
+  const size_t rowBytes = static_cast<size_t>(c.w) * B;
+  if (HasAvx2()) {
+    for (int j = 0; j < c.h; ++j) FillPatternAvx2(PixelAt(this, c.dx, c.dy + j, B), rowBytes, pattern);
+  } else {
+    const uint8_t (&first)[48] = *reinterpret_cast<const uint8_t (*)[48]>(pattern);
+    for (int j = 0; j < c.h; ++j) FillPattern(PixelAt(this, c.dx, c.dy + j, B), rowBytes, first);
+  }
   AddDirty(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
   return kOk;
 }
