@@ -12,6 +12,11 @@ void TransitionEnv::ShowError(const char* text) const {
   if (IHost* host = GetHost()) host->MessageBox(text, "ERROR", MB_OK);
 }
 
+bool TransitionEnv::LoadMask(const char* name, CGrayMap& into) const {
+  if (loadMask) return loadMask(name, into);
+  return into.LoadPicture(name, pictures) == 0;
+}
+
 bool TransitionEnv::LoadPicture(const char* name, int format, CDirectDrawSurface& into) const {
   if (loadPicture) return loadPicture(name, format, into);
   return into.LoadInFormat(name, pictures, format) == 0;

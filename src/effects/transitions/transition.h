@@ -12,6 +12,7 @@
 
 class CArchive;
 class CDirectDrawSurface;
+class CGrayMap;
 
 // What the sequence transition changes in the scene besides the screen.
 class ITransitionScene {
@@ -37,7 +38,11 @@ struct TransitionEnv {
   // Picture loading with the alpha plane, in the given format; unset: from `pictures`.
   std::function<bool(const char* name, int format, CDirectDrawSurface& into)> loadPicture;
 
+  // Grey mask pictures (only the blue channel counts); unset: from `pictures`.
+  std::function<bool(const char* name, CGrayMap& into)> loadMask;
+
   void ShowError(const char* text) const;
+  bool LoadMask(const char* name, CGrayMap& into) const;
   bool LoadPicture(const char* name, int format, CDirectDrawSurface& into) const;
 };
 

@@ -35,7 +35,8 @@ uint32_t SceneTransitionRequest::Duration(int n) const {
   return v < 0 ? 0u : static_cast<uint32_t>(v);
 }
 
-CTransitionSet::CTransitionSet(const TransitionEnv& env, const CEffectTables* effectTables)
+CTransitionSet::CTransitionSet(const TransitionEnv& env, const CEffectTables* effectTables,
+                               int screenWidth, int screenHeight)
     : env_(env) {
   cross_ = std::make_unique<CCrossTransition>(&env_);
   screenCross_ = std::make_unique<CCrossTransition>(&env_);
@@ -48,6 +49,15 @@ CTransitionSet::CTransitionSet(const TransitionEnv& env, const CEffectTables* ef
   instantChange_ = std::make_unique<CInstantChange>(&env_);
   scroll_ = std::make_unique<CScrollTransition>(&env_);
   scroll2_ = std::make_unique<CScroll2Transition>(&env_);
+  alphaC_ = std::make_unique<CAlphaCTransition>(&env_);
+  imageCross_ = std::make_unique<CImageCrossTransition>(&env_);
+  imageBlind_ = std::make_unique<CImageBlindTransition>(&env_);
+  imageCross2_ = std::make_unique<CImageCross2Transition>(&env_);
+  raster_ = std::make_unique<CRasterTransition>(&env_);
+  water_ = std::make_unique<CWaterTransition>(&env_, screenWidth, screenHeight);
+  whirl_ = std::make_unique<CWhirlTransition>(&env_, screenWidth, screenHeight);
+  zoom_ = std::make_unique<CZoomTransition>(&env_, false);
+  zoomR_ = std::make_unique<CZoomTransition>(&env_, true);
 }
 
 CTransitionSet::~CTransitionSet() = default;
@@ -64,6 +74,15 @@ CTransition* CTransitionSet::Find(TransitionKind kind) {
     case TransitionKind::kScroll2: return scroll2_.get();
     case TransitionKind::kPattern: return pattern_.get();
     case TransitionKind::kInstantChange: return instantChange_.get();
+    case TransitionKind::kAlphaC: return alphaC_.get();
+    case TransitionKind::kImageCross: return imageCross_.get();
+    case TransitionKind::kImageBlind: return imageBlind_.get();
+    case TransitionKind::kImageCross2: return imageCross2_.get();
+    case TransitionKind::kRaster: return raster_.get();
+    case TransitionKind::kWater: return water_.get();
+    case TransitionKind::kWhirl: return whirl_.get();
+    case TransitionKind::kZoom: return zoom_.get();
+    case TransitionKind::kZoomR: return zoomR_.get();
     default: return nullptr;
   }
 }
@@ -72,7 +91,10 @@ bool CTransitionSet::AnyRunning() const {
   const CTransition* all[] = {cross_.get(),   screenCross_.get(), cross2_.get(),
                               noise_.get(),   waip_.get(),        blind_.get(),
                               circle_.get(),  pattern_.get(),     instantChange_.get(),
-                              scroll_.get(),  scroll2_.get()};
+                              scroll_.get(),  scroll2_.get(),     alphaC_.get(),
+                              imageCross_.get(), imageBlind_.get(), imageCross2_.get(),
+                              raster_.get(),  water_.get(),       whirl_.get(),
+                              zoom_.get(),    zoomR_.get()};
   for (const CTransition* t : all)
     if (t->IsRunning()) return true;
   return false;
@@ -122,8 +144,39 @@ SceneTransitionResult CTransitionSet::StartScene(const SceneTransitionRequest& r
         return SceneTransitionResult::kRefused;
       started = 1;
       break;
+    case TransitionKind::kAlphaC:
+      started = alphaC_->Start(r.Duration(5), r.Arg(1), r.Number(2), r.Number(3),
+                               SameWord(r.Arg(4), "ON"), r.screen, r.oldPicture, r.newPicture);
+      break;
+    case TransitionKind::kImageCross:
+      started = imageCross_->Start(r.Duration(1), r.Arg(2), r.screen, r.oldPicture, r.newPicture);
+      break;
+    case TransitionKind::kImageBlind:
+      started = imageBlind_->Start(r.Duration(1), r.Arg(2), SameWord(r.Arg(3), "ON"), r.screen,
+                                   r.oldPicture, r.newPicture);
+      break;
+    case TransitionKind::kImageCross2:
+      started = imageCross2_->Start(r.Duration(1), r.Arg(2),
+                                    CImageCross2Transition::DirectionOf(r.Arg(3)), r.screen,
+                                    r.oldPicture, r.newPicture);
+      break;
+    case TransitionKind::kRaster:
+      started = raster_->Start(r.Duration(1), r.screen, r.oldPicture, r.newPicture);
+      break;
+    case TransitionKind::kWater:
+      started = water_->Start(r.Duration(1), r.screen, r.oldPicture, r.newPicture);
+      break;
+    case TransitionKind::kWhirl:
+      started = whirl_->Start(r.Duration(1), r.screen, r.oldPicture, r.newPicture);
+      break;
+    case TransitionKind::kZoom:
+    case TransitionKind::kZoomR:
+      started = (kind == TransitionKind::kZoom ? *zoom_ : *zoomR_)
+                    .Start(r.Number(1), r.Number(2), r.Duration(3), r.screen, r.oldPicture,
+                           r.newPicture);
+      break;
     default:
-      // Normal, unknown names, and the kinds without an object here.
+      // Normal and unknown names.
       return SceneTransitionResult::kShownAtOnce;
   }
   CTransition* t = Find(kind);

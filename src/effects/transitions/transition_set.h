@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "effects/transitions/circle.h"
+#include "effects/transitions/distortions.h"
 #include "effects/transitions/fades.h"
 #include "effects/transitions/instant_change.h"
+#include "effects/transitions/mask_transitions.h"
 #include "effects/transitions/pattern.h"
 #include "effects/transitions/scroll.h"
 #include "effects/transitions/transition.h"
@@ -43,16 +45,17 @@ struct SceneTransitionRequest {
 
 enum class SceneTransitionResult {
   kStarted,     // a transition runs; the waiter has been linked: stop the script (12)
-  kShownAtOnce, // no transition (Normal, unknown kind, a kind not built here, or a start that
-                // changes nothing): show the new picture at once and go on
+  kShownAtOnce, // no transition (Normal, an unknown kind, or a start that changes nothing):
+                // show the new picture at once and go on
   kRefused,     // InstantChange refused its start after a message: the executor's result is 0
 };
 
 class CTransitionSet {
  public:
   // The effect tables must outlive the set; they may still be unbuilt now (Circle looks at them
-  // when it starts).
-  CTransitionSet(const TransitionEnv& env, const CEffectTables* effectTables);
+  // when it starts). The ripple and whirl tables are built here for a screen of this size.
+  CTransitionSet(const TransitionEnv& env, const CEffectTables* effectTables, int screenWidth = 800,
+                 int screenHeight = 600);
   ~CTransitionSet();
 
   TransitionEnv& Env() { return env_; }
@@ -63,7 +66,7 @@ class CTransitionSet {
     return instantChange_->Load(scriptArchive, looseFolder);
   }
 
-  // The kinds in the order of TransitionKind. Null for the kinds this set does not run.
+  // The object that runs a kind; null for Normal and unknown names.
   CTransition* Find(TransitionKind kind);
   CCrossTransition& Cross() { return *cross_; }
   CCrossTransition& ScreenCross() { return *screenCross_; }
@@ -76,6 +79,15 @@ class CTransitionSet {
   CInstantChange& InstantChange() { return *instantChange_; }
   CScrollTransition& Scroll() { return *scroll_; }
   CScroll2Transition& Scroll2() { return *scroll2_; }
+  CAlphaCTransition& AlphaC() { return *alphaC_; }
+  CImageCrossTransition& ImageCross() { return *imageCross_; }
+  CImageBlindTransition& ImageBlind() { return *imageBlind_; }
+  CImageCross2Transition& ImageCross2() { return *imageCross2_; }
+  CRasterTransition& Raster() { return *raster_; }
+  CWaterTransition& Water() { return *water_; }
+  CWhirlTransition& Whirl() { return *whirl_; }
+  CZoomTransition& Zoom() { return *zoom_; }
+  CZoomTransition& ZoomR() { return *zoomR_; }
 
   bool AnyRunning() const;
 
@@ -94,4 +106,12 @@ class CTransitionSet {
   std::unique_ptr<CInstantChange> instantChange_;
   std::unique_ptr<CScrollTransition> scroll_;
   std::unique_ptr<CScroll2Transition> scroll2_;
+  std::unique_ptr<CAlphaCTransition> alphaC_;
+  std::unique_ptr<CImageCrossTransition> imageCross_;
+  std::unique_ptr<CImageBlindTransition> imageBlind_;
+  std::unique_ptr<CImageCross2Transition> imageCross2_;
+  std::unique_ptr<CRasterTransition> raster_;
+  std::unique_ptr<CWaterTransition> water_;
+  std::unique_ptr<CWhirlTransition> whirl_;
+  std::unique_ptr<CZoomTransition> zoom_, zoomR_;
 };

@@ -1,0 +1,393 @@
+#include "effects/transitions/distortions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effects/transitions/fades.h"
+#include "graphics/surface.h"
+#include "graphics/trig_tables.h"
+
+namespace {
+
+std::unique_ptr<CDirectDrawSurface> WorkSurfaceFor(CDirectDrawSurface* screen) {
+  if (!screen || !screen->HasPixels()) return nullptr;
+  auto work = std::make_unique<CDirectDrawSurface>();
+  if (work->CreateInFormat(screen->Width(), screen->Height(), CDirectDrawSurface::kCapsSystemMemory,
+                           screen->FormatCode()) != 0)
+    return nullptr;
+  return work;
+}
+
+bool SameShape(const CDirectDrawSurface* a, const CDirectDrawSurface* b) {
+  return a && b && a->HasPixels() && b->HasPixels() && a->FormatCode() == b->FormatCode() &&
+         a->Width() == b->Width() && a->Height() == b->Height();
+}
+
+// Copies the 2 × 2 block at (sx, sy) of src to (dx, dy) of dst, cut at dst's right and bottom
+// edges (the source block always lies inside).
+template <int B>
+inline void CopyBlock(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int dx, int dy,
+                      int sx, int sy, int cols, int rows) {
+  std::memcpy(dst->Row(dy) + dx * B, src->Row(sy) + sx * B, static_cast<size_t>(cols) * B);
+  if (rows > 1)
+    std::memcpy(dst->Row(dy + 1) + dx * B, src->Row(sy + 1) + sx * B, static_cast<size_t>(cols) * B);
+}
+
+// Runs fn.template operator()<B>() for the surface's bytes per pixel.
+template <typename Fn>
+void ForPixelSize(const CDirectDrawSurface* s, Fn&& fn) {
+  switch (BytesPerPixel(s->FormatCode())) {
+    case 2: fn.template operator()<2>(); break;
+    case 3: fn.template operator()<3>(); break;
+    case 4: fn.template operator()<4>(); break;
+    default: break;
+  }
+}
+
+// Timing over a scale range: trunc(D / range) ms per step, trunc(range / D) units per step.
+void RangeTiming(uint32_t duration, double range, int& stepTime, int& stepIncrement) {
+  stepTime = static_cast<int>(std::clamp(std::trunc(duration / range), 1.0, 2147483647.0));
+  stepIncrement = static_cast<int>(std::clamp(std::trunc(range / duration), 1.0, 2147483647.0));
+}
+
+void Blend(CDirectDrawSurface* dst, CDirectDrawSurface* back, CDirectDrawSurface* front, int level) {
+  if (!dst || !back || !front) return;
+  // A level of 0 would leave the destination untouched.
+  if (level <= 0)
+    CopyWholeSurface(dst, back);
+  else
+    dst->BlendConst(0, 0, dst->Width(), dst->Height(), back, front, 0, 0, level);
+}
+
+}  // namespace
+
+// ---- Raster ----
+
+CRasterTransition::CRasterTransition(const TransitionEnv* env)
+    : CTransition("CRasterTransition", env), wave_(256 * 256) {
+  const float step = 0.0245436728f;
+  for (int a = 0; a < 256; ++a)
+    for (int j = 0; j < 256; ++j)
+      wave_[static_cast<size_t>(a) * 256 + j] = static_cast<int16_t>(
+          std::trunc(a * std::sin(static_cast<double>(static_cast<float>(j) * step))));
+}
+
+CRasterTransition::~CRasterTransition() = default;
+
+int CRasterTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
+                             CDirectDrawSurface* before, CDirectDrawSurface* after) {
+  work_ = WorkSurfaceFor(screenSurface);
+  if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after)) {
+    work_.reset();
+    CopyWholeSurface(screenSurface, after);
+    return 0;
+  }
+  Begin(screenSurface, before, after, durationMs);
+  const uint32_t phaseTime = duration > 3 ? duration / 3 : 1;
+  SetTiming(StepTiming::ForLevels(phaseTime));
+  source_ = before;
+  phase_ = 0;
+  shifts_.assign(static_cast<size_t>(screenSurface->Height()), 0);
+  return 1;
+}
+
+void CRasterTransition::ShiftRows(CDirectDrawSurface* dst, CDirectDrawSurface* src,
+                                  const int* shifts) {
+  if (!SameShape(dst, src) || dst == src) return;
+  const int w = dst->Width(), b = BytesPerPixel(dst->FormatCode());
+  for (int y = 0; y < dst->Height(); ++y) {
+    const int k = ((shifts[y] % w) + w) % w;  // a left turn by n is a right turn by w − n
+    uint8_t* out = dst->Row(y);
+    const uint8_t* in = src->Row(y);
+    std::memcpy(out + static_cast<size_t>(k) * b, in, static_cast<size_t>(w - k) * b);
+    std::memcpy(out, in + static_cast<size_t>(w - k) * b, static_cast<size_t>(k) * b);
+  }
+  dst->AddDirty(0, 0, w, dst->Height());
+}
+
+bool CRasterTransition::DrawStep(uint32_t now) {
+  if (!work_) return true;
+  const int64_t steps = StepsAt(now);
+  // Only the very first step shows the old picture; a later phase that has no whole step yet
+  // draws its own level 0 instead of jumping back to the old scene.
+  if (steps == 0 && phase_ == 0) {
+    CopyWholeSurface(screen, oldPicture);
+    return false;
+  }
+  const int level = static_cast<int>(Timing().Progress(steps, 255));
+  int amplitude = 0;
+  if (phase_ == 0) {
+    amplitude = level;
+  } else if (phase_ == 2) {
+    Blend(work_.get(), oldPicture, newPicture, level);
+    amplitude = 255;
+  } else {
+    amplitude = 255 - level;
+  }
+  for (size_t y = 0; y < shifts_.size(); ++y)
+    shifts_[y] = Wave(amplitude, static_cast<int>((steps + static_cast<int64_t>(y)) & 255));
+  ShiftRows(screen, source_, shifts_.data());
+  if (level == 255) {
+    if (phase_ == 1) return true;
+    if (phase_ == 0) {
+      phase_ = 2;
+      source_ = work_.get();
+    } else {
+      phase_ = 1;
+      source_ = newPicture;
+    }
+    startTime = now;
+  }
+  return false;
+}
+
+void CRasterTransition::DrawEnd() {
+  CopyWholeSurface(screen, newPicture);
+  work_.reset();
+  source_ = nullptr;
+}
+
+// ---- Water ----
+
+CWaterTransition::CWaterTransition(const TransitionEnv* env, int width, int height)
+    : CTransition("CWaterTransition", env) {
+  BuildTables(width, height);
+}
+
+CWaterTransition::~CWaterTransition() = default;
+
+void CWaterTransition::BuildTables(int width, int height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  dist_.resize(static_cast<size_t>(width_) * height_);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const double dy = y - height_ / 2, dx = width_ / 2 - x;
+      dist_[static_cast<size_t>(y) * width_ + x] =
+          static_cast<int>(std::trunc(std::sqrt(dy * dy + dx * dx) * 0.5)) * 32;
+    }
+  if (sine_.empty()) {
+    sine_.resize(1024);
+    for (int i = 0; i < 1024; ++i)
+      sine_[i] = static_cast<int>(std::trunc((std::sin(2.0 * M_PI * i / 1024.0) + 1.0) * 127.0));
+    shift_.resize(256 * 256);
+    for (int s = 0; s < 256; ++s)
+      for (int a = 0; a < 256; ++a) shift_[static_cast<size_t>(s) * 256 + a] = a * (s - 128) / 255;
+  }
+}
+
+void CWaterTransition::Ripple(CDirectDrawSurface* dst, CDirectDrawSurface* src, int amplitude,
+                              int wave) const {
+  if (!SameShape(dst, src) || dst == src || dst->Width() != width_ || dst->Height() != height_ ||
+      width_ < 2)
+    return;
+  const int a = std::clamp(amplitude, 0, 255);
+  ForPixelSize(dst, [&]<int B>() {
+    for (int y = 0; y < height_; y += 2) {
+      const int rows = std::min(2, height_ - y);
+      const int* dist = &dist_[static_cast<size_t>(y) * width_];
+      for (int x = 0; x < width_; x += 2) {
+        const int s = sine_[static_cast<unsigned>(dist[x] + wave) & 1023u];
+        const int xs = std::clamp(x + shift_[static_cast<size_t>(s) * 256 + a], 0, width_ - 2);
+        CopyBlock<B>(dst, src, x, y, xs, y, std::min(2, width_ - x), rows);
+      }
+    }
+  });
+  dst->AddDirty(0, 0, width_, height_);
+}
+
+int CWaterTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
+                            CDirectDrawSurface* before, CDirectDrawSurface* after) {
+  work_ = WorkSurfaceFor(screenSurface);
+  if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after)) {
+    work_.reset();
+    CopyWholeSurface(screenSurface, after);
+    return 0;
+  }
+  if (screenSurface->Width() != width_ || screenSurface->Height() != height_)
+    BuildTables(screenSurface->Width(), screenSurface->Height());
+  effect_ = false;
+  Begin(screenSurface, before, after, durationMs);
+  SetTiming(StepTiming::ForLevels(duration));
+  return 1;
+}
+
+int CWaterTransition::StartEffect(uint32_t durationMs, int amplitude,
+                                  CDirectDrawSurface* screenSurface, CDirectDrawSurface* source) {
+  work_.reset();
+  if (!SameShape(screenSurface, source)) return 0;
+  if (screenSurface->Width() != width_ || screenSurface->Height() != height_)
+    BuildTables(screenSurface->Width(), screenSurface->Height());
+  effect_ = true;
+  amplitude_ = std::clamp(amplitude, 0, 255);
+  Begin(screenSurface, source, nullptr, durationMs);
+  return 1;
+}
+
+bool CWaterTransition::DrawStep(uint32_t now) {
+  const uint32_t elapsed = now - startTime;
+  const int wave = -static_cast<int>(std::trunc(0.1 * elapsed));
+  if (effect_) {
+    Ripple(screen, oldPicture, amplitude_, wave);
+    return elapsed > duration;
+  }
+  if (!work_) return true;
+  const int64_t steps = StepsAt(now);
+  if (steps == 0) return false;
+  const int level = static_cast<int>(Timing().Progress(steps, 255));
+  Blend(work_.get(), oldPicture, newPicture, level);
+  const int amplitude = std::min(255, level < 128 ? 2 * level : 2 * (255 - level));
+  Ripple(screen, work_.get(), amplitude, wave);
+  return level == 255;
+}
+
+void CWaterTransition::DrawEnd() {
+  // The effect leaves its last frame; the transition ends on the new picture.
+  if (!effect_) CopyWholeSurface(screen, newPicture);
+  work_.reset();
+}
+
+// ---- Whirl ----
+
+CWhirlTransition::CWhirlTransition(const TransitionEnv* env, int width, int height)
+    : CTransition("CWhirlTransition", env) {
+  BuildTables(width, height);
+}
+
+CWhirlTransition::~CWhirlTransition() = default;
+
+void CWhirlTransition::BuildTables(int width, int height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  dist_.resize(static_cast<size_t>(width_) * height_);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const double dx = width_ / 2 - x, dy = y - height_ / 2;
+      dist_[static_cast<size_t>(y) * width_ + x] = static_cast<int>(std::trunc(std::sqrt(dx * dx + dy * dy)));
+    }
+  if (sine_.empty()) {
+    const TrigTables& trig = BuiltInTrigTables();
+    sine_.assign(trig.sine, trig.sine + 1024);
+    cosine_.assign(trig.cosine, trig.cosine + 1024);
+  }
+}
+
+int CWhirlTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
+                            CDirectDrawSurface* before, CDirectDrawSurface* after) {
+  work_ = WorkSurfaceFor(screenSurface);
+  if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after) ||
+      screenSurface->Width() < 4 || screenSurface->Height() < 4) {
+    work_.reset();
+    CopyWholeSurface(screenSurface, after);
+    return 0;
+  }
+  if (screenSurface->Width() != width_ || screenSurface->Height() != height_)
+    BuildTables(screenSurface->Width(), screenSurface->Height());
+  Begin(screenSurface, before, after, durationMs);
+  return 1;
+}
+
+void CWhirlTransition::SourceOf(int x, int y, uint32_t b, int& u, int& v) const {
+  const int h = y - height_ / 2, m = x - width_ / 2;
+  const uint32_t o = (b * static_cast<uint32_t>(Distance(x, y)) / 256u) & 1023u;
+  const int s = sine_[o], c = cosine_[o];
+  u = width_ / 2 + h * s / 1024 + m * c / 1024;
+  v = height_ / 2 + h * c / 1024 - m * s / 1024;
+}
+
+void CWhirlTransition::Twist(uint32_t b) {
+  const int wrapX = width_ - 2, wrapY = height_ - 2;
+  ForPixelSize(work_.get(), [&]<int B>() {
+    for (int y = 0; y < height_; y += 2) {
+      const int rows = std::min(2, height_ - y);
+      for (int x = 0; x < width_; x += 2) {
+        int u = 0, v = 0;
+        SourceOf(x, y, b, u, v);
+        if (u <= 0) u += wrapX; else if (u >= wrapX) u -= wrapX;
+        if (v <= 0) v += wrapY; else if (v >= wrapY) v -= wrapY;
+        // One wrap is always enough on the 800 × 600 screen; the limits keep other sizes safe.
+        u = std::clamp(u, 0, wrapX);
+        v = std::clamp(v, 0, wrapY);
+        CopyBlock<B>(work_.get(), oldPicture, x, y, u, v, std::min(2, width_ - x), rows);
+      }
+    }
+  });
+}
+
+bool CWhirlTransition::DrawStep(uint32_t now) {
+  if (!work_) return true;
+  const uint32_t b = ((now - startTime) * 1024u) / duration;
+  const int level = static_cast<int>(std::min<uint64_t>(255, (static_cast<uint64_t>(b) * 256) >> 10));
+  Twist(b);
+  Blend(screen, work_.get(), newPicture, level);
+  return level == 255;
+}
+
+// The last regular frame is the new picture already; copying it makes a skip end there too.
+void CWhirlTransition::DrawEnd() {
+  CopyWholeSurface(screen, newPicture);
+  work_.reset();
+}
+
+// ---- Zoom and ZoomR ----
+
+CZoomTransition::CZoomTransition(const TransitionEnv* env, bool rotating)
+    : CTransition(rotating ? "CZoomRTransition" : "CZoomTransition", env), rotating_(rotating) {}
+
+CZoomTransition::~CZoomTransition() = default;
+
+int CZoomTransition::Start(int startScale, int endScale, uint32_t durationMs,
+                           CDirectDrawSurface* screenSurface, CDirectDrawSurface* before,
+                           CDirectDrawSurface* after) {
+  work_.reset();
+  if (startScale != endScale) work_ = WorkSurfaceFor(screenSurface);
+  if (!work_ || !SameShape(screenSurface, after)) {
+    work_.reset();
+    CopyWholeSurface(screenSurface, after);
+    return 0;
+  }
+  // What the smaller frames do not cover keeps the screen as it was at the start.
+  CopyWholeSurface(work_.get(), screenSurface);
+  Begin(screenSurface, before, after, durationMs);
+  startScale_ = static_cast<float>(startScale);
+  endScale_ = static_cast<float>(endScale);
+  scale_ = startScale_;
+  growing_ = startScale < endScale;
+  endDrawn_ = false;
+  RangeTiming(duration, std::fabs(static_cast<double>(endScale) - startScale), stepTime, stepIncrement);
+  return 1;
+}
+
+void CZoomTransition::DrawScaled(float scale, int angle) {
+  if (!work_ || !newPicture) return;
+  work_->BltRotated(0, 0, work_->Width(), work_->Height(), newPicture, angle & 1023,
+                    static_cast<int>(scale));
+  CopyWholeSurface(screen, work_.get());
+}
+
+bool CZoomTransition::DrawStep(uint32_t now) {
+  if (!work_) return true;
+  const int64_t steps = StepsAt(now);
+  if (steps == 0) {
+    if (rotating_) CopyWholeSurface(screen, newPicture);
+    return false;
+  }
+  const double moved = static_cast<double>(steps) * stepIncrement;
+  scale_ = growing_ ? static_cast<float>(std::min<double>(endScale_, startScale_ + moved))
+                    : static_cast<float>(std::max<double>(endScale_, startScale_ - moved));
+  if (scale_ == endScale_) {
+    DrawScaled(endScale_, 0);
+    endDrawn_ = true;
+    return true;
+  }
+  DrawScaled(scale_, rotating_ ? static_cast<int>(std::trunc(scale_)) & 1023 : 0);
+  return false;
+}
+
+void CZoomTransition::OnSkipAccepted() {
+  DrawScaled(endScale_, 0);
+  endDrawn_ = true;
+}
+
+void CZoomTransition::DrawEnd() { work_.reset(); }
