@@ -183,12 +183,14 @@ bool Icon(const std::string& path, int kind) {
   return WriteBmp(path, c, BmpForm::Alpha32);
 }
 
-// The frame of the letter window: a sheet of writing paper with a stamp.
+// The frame of the letter window: a sheet of dark blue writing paper with a stamp. Window text
+// is drawn in white (or the speaker's colour), so the paper is dark enough to read it on.
 bool Letter(const std::string& path) {
   Canvas c(720, 200);
-  c.RoundRect(4, 4, 716, 196, 10, Hex(0x000000, 0.3f));
-  c.RoundRect(0, 0, 712, 190, 10, Hex(0xfdf6e4));
-  for (int i = 0; i < 5; ++i) c.FillRect(30, 52 + i * 30.0f, 680, 53 + i * 30.0f, Hex(0xa8c0d8, 0.8f));
+  c.RoundRect(4, 4, 716, 196, 10, Hex(0x000000, 0.35f));
+  c.RoundRect(0, 0, 712, 190, 10, Hex(0x2a3562, 0.96f));
+  c.RoundRect(6, 6, 706, 184, 7, Hex(0x3a4a7a, 0.5f));
+  for (int i = 0; i < 5; ++i) c.FillRect(30, 62 + i * 30.0f, 620, 63 + i * 30.0f, Hex(0x8aa0d0, 0.55f));
   c.RoundRect(640, 12, 696, 72, 3, Hex(0xe07a5a));
   c.RoundRect(644, 16, 692, 68, 2, Hex(0xfff0d8));
   Sun(c, 668, 42, 9, 0, Hex(0xf0a02a));

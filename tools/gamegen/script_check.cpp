@@ -12,6 +12,7 @@
 
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "script/script_program.h"
 #include "utf8.h"
 
 namespace {
@@ -54,70 +55,22 @@ struct Script {
   std::set<std::string> labels;
 };
 
-// Cuts a script into statements and labels by the engine's rules (comments, labels, tags
-// with parentheses, speaker names, text lines).
+// Cuts a script into statements and labels with the engine's own tokenizer, on the cp932 text
+// the engine will read, so that the checks see exactly the statements the game runs.
 Script Tokenize(const std::string& name, const std::string& utf8) {
   Script s;
   s.name = name;
-  std::u32string t = DecodeUtf8(utf8);
-  std::u32string buf;
-  int line = 1;
-  auto flush = [&] {
-    if (!buf.empty()) s.statements.push_back({EncodeUtf8(buf), line});
-    buf.clear();
-  };
-  size_t i = 0;
-  while (i < t.size()) {
-    char32_t c = t[i];
-    if (c == U'\r') {
-      ++i;
-      continue;
-    }
-    if (c == U'\n') {
-      flush();
-      ++line;
-      ++i;
-    } else if (c == U'/' && i + 1 < t.size() && t[i + 1] == U'/') {
-      flush();
-      while (i < t.size() && t[i] != U'\n') ++i;
-    } else if (c == U'/' && i + 1 < t.size() && t[i + 1] == U'*') {
-      flush();
-      i += 2;
-      while (i + 1 < t.size() && !(t[i] == U'*' && t[i + 1] == U'/')) line += t[i++] == U'\n';
-      i += 2;
-    } else if (c == U'[') {
-      flush();
-      size_t e = t.find(U']', i);
-      if (e == std::u32string::npos) break;
-      s.labels.insert(EncodeUtf8(t.substr(i + 1, e - i - 1)));
-      i = e + 1;
-    } else if (c == U'<') {
-      flush();
-      bool inside = false;
-      size_t j = i;
-      for (; j < t.size(); ++j) {
-        if (t[j] == U'(') inside = true;
-        if (t[j] == U')') inside = false;
-        if (t[j] == U'>' && !inside) break;
-      }
-      if (j >= t.size()) break;
-      std::u32string tag;
-      for (size_t k = i; k <= j; ++k)
-        if (t[k] != U'\r' && t[k] != U'\n') tag.push_back(t[k]);
-      s.statements.push_back({EncodeUtf8(tag), line});
-      i = j + 1;
-    } else if (c == U'【') {
-      flush();
-      size_t e = t.find(U'】', i);
-      if (e == std::u32string::npos) break;
-      s.statements.push_back({EncodeUtf8(t.substr(i, e - i + 1)), line});
-      i = e + 1;
-    } else {
-      buf.push_back(c);
-      ++i;
-    }
+  ScriptProgram program;
+  program.Tokenize(Utf8ToCp932(utf8));
+  for (const ScriptStatement& st : program.Statements()) {
+    std::string text = Cp932ToUtf8(st.text);
+    // Tags may run over several lines; the checks read them as one line.
+    if (!text.empty() && text[0] == '<') text.erase(std::remove_if(text.begin(), text.end(), [](char c) {
+                                                      return c == '\r' || c == '\n';
+                                                    }), text.end());
+    s.statements.push_back({text, st.line});
   }
-  flush();
+  for (const ScriptLabel& l : program.Labels()) s.labels.insert(Cp932ToUtf8(l.name));
   return s;
 }
 
