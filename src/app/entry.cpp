@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "res/resources.h"
+#include "resources/data_keys.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
     return 0;
   }
   if (!realHostFactory) cl.headless = true;
+  if (cl.archiveKeyGiven) {
+    if (!IsValidDataKey(cl.archiveKey)) {
+      std::fprintf(stderr, "mirasol: the archive key must be printable ASCII, at most 259 characters\n");
+      return 2;
+    }
+    GetDataKeys().archiveIndex = cl.archiveKey;
+  }
   // The dump folder and the input file are named relative to where the command was given.
   if (!cl.dump.empty() && cl.dump[0] != '/') cl.dump = JoinPath(CurrentDirectory(), cl.dump);
   if (!cl.input.empty() && cl.input[0] != '/') cl.input = JoinPath(CurrentDirectory(), cl.input);

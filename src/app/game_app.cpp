@@ -77,23 +77,6 @@ void CGameApp::ShutDown() {
   installation.ReleaseInstance();
 }
 
-int CGameApp::StartupLoading() {
-  const InstallationData& d = installation.Data();
-  if (!FileExists(d.installPath + "Script.arc")) {
-    char text[512];
-    std::snprintf(text, sizeof text, "%sファイルがありません", "Script.arc");
-    ShowError(text);
-    return 0;
-  }
-  return 1;
-}
-
-void CGameApp::LoadSettingFile() {
-  std::string sys = JoinPath(dataDirectory, "sys");
-  MakeDirectory(sys);
-  (void)sys;
-}
-
 void CGameApp::RequestQuit() {
   confirmBox.Ask("ゲームを終了します、宜しいですか？");
   quitAnswered = 1;

@@ -2,12 +2,16 @@
 // loading, runs the frame loop and shuts down in order. Exactly one exists; g_app reaches it
 // from the moment the main window exists.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/confirm_box.h"
 #include "app/installation.h"
 #include "app/krv_app.h"
+#include "resources/archive.h"
+#include "script/variable_table.h"
 
 // Actions the game screen takes from the menu and keys (numbers of the game screen's pending
 // actions).
@@ -50,6 +54,12 @@ class CGameApp : public CKRVApp {
 
   CConfirmBox confirmBox;
   CInstallation installation;
+  CArchive scriptArc, pictArc, bgmArc, seArc, voiceArc;
+  VariableTable variables;
+  // Tables read at start-up for the message window, scene composition and name plates.
+  std::vector<uint8_t> iconTable, highlightTable, namePlateTable;
+  // Loose data files instead of the archives (debug configuration only; empty when shipped).
+  std::string looseDataFolder;
   CommandLine commandLine;
   int quitAnswered = 0;
   int movieSkip = 0;

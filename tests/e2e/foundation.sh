@@ -4,8 +4,7 @@
 source "$(dirname "$0")/lib/common.bash"
 
 game="$WORK/game"
-mkdir -p "$game"
-: > "$game/Script.arc"
+make_game "$game"
 
 # Quit question: Cancel keeps running, OK ends; both questions are printed.
 cat > "$WORK/quit.txt" <<'IN'
@@ -24,6 +23,23 @@ check "answers in order" test "$(grep '^ANSWER' "$WORK/quit.out" | tr '\n' ' ')"
 mkdir -p "$WORK/empty"
 "$HEADLESS" --headless --dir "$WORK/empty" > "$WORK/empty.out"
 check "missing Script.arc" contains "$WORK/empty.out" "MSGBOX ERROR	Script.arcファイルがありません"
+
+# The settings file is created with its one key, and read back.
+# (the file is in the game's code page, cp932)
+check "setting.ini created" test "$(iconv -f CP932 -t UTF-8 "$game/sys/setting.ini" | od -An -c)" = \
+  "$(printf 'ムービーの読み飛ばし=OFF\r\n' | od -An -c)"
+
+# Archives that are missing or broken stop the start-up with their messages.
+cp -r "$game" "$WORK/nopict" && rm "$WORK/nopict/Pict.arc"
+"$HEADLESS" --headless --dir "$WORK/nopict" > "$WORK/nopict.out"
+check "missing Pict.arc" contains "$WORK/nopict.out" "MSGBOX ERROR	画像のアーカイブがありません"
+cp -r "$game" "$WORK/novoice" && rm "$WORK/novoice/Voice.arc"
+"$HEADLESS" --headless --dir "$WORK/novoice" > "$WORK/novoice.out"
+check "missing Voice.arc is no error" lacks "$WORK/novoice.out" "ERROR"
+check "missing Voice.arc still asks to quit" contains "$WORK/novoice.out" "ゲームを終了します"
+"$HEADLESS" --headless --dir "$game" --archive-key Zz9 > "$WORK/key.out"
+check "another key cannot read the archives" contains "$WORK/key.out" "MSGBOX ERROR"
+check "another key ends the start-up" lacks "$WORK/key.out" "ゲームを終了します"
 
 # A second copy ends at once and silently while the first runs.
 printf 'wait 100000000\n' > "$WORK/long.txt"

@@ -35,3 +35,34 @@ finish() {
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
 }
+
+# make_game DIR [FILE...]: a minimal game in DIR: the four start-up tables and a main.txt in
+# Script.arc (UTF-8 sources converted to cp932), and the given files added to the archive their
+# extension suggests (.txt/.csv Script, .bmp Pict, .ogg/.wav/.mp3 Se). Bgm/Se/Voice hold at least
+# a placeholder entry so that every archive opens.
+make_game() {
+  local dir=$1
+  shift
+  local src="$dir.src"
+  mkdir -p "$dir" "$src/script" "$src/pict" "$src/bgm" "$src/se" "$src/voice"
+  printf 'name,initial,min,max\r\nflag_a,0,0,100\r\ng_seen,0,0,1\r\n' > "$src/script/num.csv"
+  printf 'no,name,file\r\n' > "$src/script/iconlist.csv"
+  printf '\r\n' > "$src/script/highlight.csv"
+  printf '\r\n' > "$src/script/name_plate.csv"
+  [ -e "$src/script/main.txt" ] || printf '[KW]\r\n' > "$src/script/main.txt"
+  for extra in "$@"; do
+    case "$extra" in
+      *.txt|*.csv) cp "$extra" "$src/script/" ;;
+      *.bmp|*.BMP) cp "$extra" "$src/pict/" ;;
+      *) cp "$extra" "$src/se/" ;;
+    esac
+  done
+  for kind in pict bgm se voice; do
+    [ -n "$(ls -A "$src/$kind")" ] || printf 'placeholder' > "$src/$kind/readme.dat"
+  done
+  "$KRVARC" pack "$dir/Script.arc" --compress --to-cp932 "$src/script" >/dev/null
+  "$KRVARC" pack "$dir/Pict.arc" "$src/pict" >/dev/null
+  "$KRVARC" pack "$dir/Bgm.arc" "$src/bgm" >/dev/null
+  "$KRVARC" pack "$dir/Se.arc" "$src/se" >/dev/null
+  "$KRVARC" pack "$dir/Voice.arc" "$src/voice" >/dev/null
+}
