@@ -117,7 +117,7 @@ class Harness {
   void FrameAt(uint32_t ms) {
     // Every new surface re-detects the processor, so the scalar blend paths, whose formulas
     // the expectations use, are selected again right before drawing.
-    SetMmxEnabled(false);
+    SetMmxEnabled(vectorPaths);
     const uint32_t target = base_ + ms;
     const uint32_t now = TimeGetTime();
     if (target > now) AdvanceVirtualClock(target - now);
@@ -127,7 +127,7 @@ class Harness {
   }
   uint32_t Now() const { return TimeGetTime() - base_; }
   void Send(UINT message, WPARAM wParam = 0) {
-    SetMmxEnabled(false);
+    SetMmxEnabled(vectorPaths);
     receivers.Dispatch(nullptr, message, wParam, 0);
   }
   bool Listed(CTransition& t) { return tasks.Contains(&t) != 0 && receivers.Contains(&t); }
@@ -136,6 +136,7 @@ class Harness {
   CMsgReceiverList receivers;
   TransitionEnv env;
   std::vector<std::string> errors;
+  bool vectorPaths = false;
 
  private:
   uint32_t base_;
