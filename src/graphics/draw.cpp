@@ -15,14 +15,25 @@ CDraw::CDraw(CDirectDrawManager& manager) : manager_(manager) {
 }
 
 CDraw::~CDraw() {
+  LeaveReceiverList();
   manager_.SetPaintHandler(nullptr);
   backBuffer.Release();
   manager_.Unregister(&backBuffer);
   manager_.Unregister(&primary);
 }
 
+void CDraw::LeaveReceiverList() {
+  if (!mainWindow_) return;
+  mainWindow_->Receivers().Forget(&backBuffer);
+  mainWindow_->Receivers().Forget(static_cast<CDisplayMode*>(this));
+  mainWindow_->Receivers().Forget(&manager_);
+  mainWindow_ = nullptr;
+}
+
 int CDraw::Init(CKRVWindow* mainWindow, int width, int height, int startFullScreen,
                 uint32_t backBufferCaps, int useDib) {
+  LeaveReceiverList();
+  mainWindow_ = mainWindow;
   window = mainWindow ? mainWindow->Handle() : nullptr;
   clientWidth = width;
   clientHeight = height;

@@ -18,6 +18,7 @@ class CKRVWindow;
 class CDraw : public CTask, public CDisplayMode {
  public:
   explicit CDraw(CDirectDrawManager& manager = GetDirectDrawManager());
+  // Leaves the window's receiver list; the window must still exist.
   ~CDraw() override;
 
   // Creates the primary, the back buffer (in the display format, or in DIB mode with useDib or
@@ -55,9 +56,11 @@ class CDraw : public CTask, public CDisplayMode {
 
  private:
   void Switch(int on);
+  void LeaveReceiverList();
   void RestorePresentSurfaces();
   static const char* DisplayChangeName(UINT message);
 
   CDirectDrawManager& manager_;
+  CKRVWindow* mainWindow_ = nullptr;  // whose receiver list we joined
   uint64_t presentCount_ = 0;
 };
