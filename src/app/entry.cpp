@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/game_app.h"
 #include "app/log.h"
+#include "graphics/display_format.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_host.h"
 #include "platform/input_driver.h"
@@ -92,6 +93,7 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
   }
   GetHost()->SetInputDriver(driver.get());
 
+  SetDisplayFormatCode(cl.useDib ? 0 : cl.pixelFormat);
   int exitCode = 0;
   {
     CGameApp app(cl);

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/log.h"
+#include "graphics/blend_tables.h"
+#include "graphics/cpu_features.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/paths.h"
@@ -10,7 +12,10 @@
 
 CGameApp* g_app = nullptr;
 
-CGameApp::CGameApp(const CommandLine& cl) : commandLine(cl) {}
+CGameApp::CGameApp(const CommandLine& cl) : commandLine(cl) {
+  DetectCpuFeatures();
+  BuildBlendTables();
+}
 
 CGameApp::~CGameApp() {
   if (g_app == this) g_app = nullptr;
@@ -28,6 +33,7 @@ int CGameApp::MessageLoop() {
   window.SetMenu(LoadMenuResource(kMenuShipped));
   RefreshMenuChecks();
   tasks.Sweep();
+  tasks.Add(&draw, kPriorityFlip);
   LoadSettingFile();
   BringToFront();
 
@@ -71,10 +77,9 @@ bool CGameApp::RunFrame() {
 }
 
 void CGameApp::ShutDown() {
-  if (FullScreen()) {
-    SetFullScreenCommand(false);
-  }
+  if (FullScreen()) SetFullScreenCommand(false);
   installation.ReleaseInstance();
+  tasks.Remove(&draw);
 }
 
 void CGameApp::RequestQuit() {
@@ -106,16 +111,13 @@ void CGameApp::BringToFront() {
 
 int CGameApp::ScreenRunning() { return 0; }
 
-bool CGameApp::FullScreen() const {
-  IHost* host = GetHost();
-  return host && host->IsFullScreen();
-}
+bool CGameApp::FullScreen() const { return draw.FullScreen() != 0; }
 
 void CGameApp::SetFullScreenCommand(bool on) {
-  if (FullScreen() == on) return;
-  if (IHost* host = GetHost()) host->SetFullScreen(on);
-  SetMenuCheck(40015, !on);
-  SetMenuCheck(40016, on);
+  if (FullScreen() != on) draw.SetFullScreen(on ? 1 : 0);
+  bool full = FullScreen();
+  SetMenuCheck(40015, !full);
+  SetMenuCheck(40016, full);
 }
 
 void CGameApp::PostGameScreenAction(int action) {

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "app/mouse.h"
+#include "effects/effect_tables.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/paths.h"
@@ -35,13 +36,20 @@ int CKRVApp::MessageLoop() {
   }
 }
 
-bool CKRVApp::InitDisplay(unsigned, int) { return true; }
+void CKRVApp::InitEffectTables() { GetEffectTables().Build(width, height); }
+
+bool CKRVApp::InitDisplay(unsigned surfaceCaps, int useDib) {
+  draw.Init(&window, width, height, 0, surfaceCaps, useDib);
+  window.Receivers().AddReceiver(draw.BackBuffer(), 0);
+  return true;
+}
 
 void CKRVApp::InitSound() {}
 
 int CKRVApp::Run(int clientWidth, int clientHeight, unsigned surfaceCaps, int useDib) {
   width = clientWidth;
   height = clientHeight;
+  InitEffectTables();
   g_log.Write("CreateWindow");
   if (!window.Create(LoadResourceString(kStringWindowTitle))) {
     if (IHost* host = GetHost()) host->MessageBox("Create Window error.", "err", MB_OK);

@@ -4,6 +4,7 @@
 #include "app/krv_window.h"
 #include "app/msg_receiver.h"
 #include "app/task.h"
+#include "graphics/draw.h"
 
 class CKRVApp : public CMsgReceiver {
  public:
@@ -18,16 +19,20 @@ class CKRVApp : public CMsgReceiver {
   virtual int Run(int width, int height, unsigned surfaceCaps, int useDib);
 
   CTaskManager& Tasks() { return tasks; }
+  CDirectDrawSurface* BackBuffer() { return draw.BackBuffer(); }
   CKRVWindow& Window() { return window; }
   int ClientWidth() const { return width; }
   int ClientHeight() const { return height; }
 
+  CDraw draw;
   CTaskManager tasks;
   CKRVWindow window;
   int width = 0;
   int height = 0;
 
  protected:
+  // The shared lookup tables of the visual effects, before the window exists.
+  virtual void InitEffectTables();
   // The display and sound of Run steps 6 and 7; false ends Run.
   virtual bool InitDisplay(unsigned surfaceCaps, int useDib);
   virtual void InitSound();

@@ -4,6 +4,7 @@
 
 #include "app/game_app.h"
 #include "app/log.h"
+#include "graphics/ddraw_manager.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "resources/csv_table.h"
@@ -17,6 +18,7 @@ constexpr const char* kMovieSkipKey = "ムービーの読み飛ばし";
 int CGameApp::StartupLoading() {
   CArchive* archives[] = {&scriptArc, &pictArc, &bgmArc, &seArc, &voiceArc};
   for (CArchive* archive : archives) archive->SetCacheLimit(0);
+  GetDirectDrawManager().SetPictureArchive(&pictArc);
 
   const InstallationData& d = installation.Data();
   const std::string& key = ArchiveIndexKey();
