@@ -8,9 +8,16 @@
 CSoundManager::CSoundManager() : CMsgReceiver("CSoundManager") {}
 
 CSoundManager::~CSoundManager() {
-  std::lock_guard<std::mutex> guard(registryLock_);
-  for (CSoundBuffer* b : registry_) b->SetRegistry(nullptr);
-  registry_.clear();
+  // Buffers still registered give their device buffers back before the device goes.
+  std::list<CSoundBuffer*> left;
+  {
+    std::lock_guard<std::mutex> guard(registryLock_);
+    left.swap(registry_);
+  }
+  for (CSoundBuffer* b : left) {
+    b->SetRegistry(nullptr);
+    b->Destroy();
+  }
 }
 
 int CSoundManager::Init(HWND window) {

@@ -12,6 +12,7 @@
 class CSoundBuffer;
 class CSoundDeviceStandIn;
 
+// Destroy the channels (and stop the sound output) before the manager: the device lives here.
 class CSoundManager : public CMsgReceiver {
  public:
   CSoundManager();

@@ -1,6 +1,7 @@
 #include "sound_fixtures.h"
 
 #include <sys/stat.h>
+#include <dirent.h>
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
@@ -177,12 +178,28 @@ Bytes Mp3(const std::vector<int16_t>& pcm, int channels, uint32_t rate) {
   return ReadFile(out);
 }
 
+// The temporary directory goes when the program ends.
+struct TempDirRemover {
+  std::string path;
+  ~TempDirRemover() {
+    if (path.empty() || path == "/tmp") return;
+    if (DIR* d = opendir(path.c_str())) {
+      while (dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) unlink((path + "/" + e->d_name).c_str());
+      closedir(d);
+    }
+    rmdir(path.c_str());
+  }
+};
+
 std::string TempDir() {
   static std::string dir;
   if (dir.empty()) {
     char pattern[] = "/tmp/krv_sound_XXXXXX";
     char* d = mkdtemp(pattern);
     dir = d ? d : "/tmp";
+    static TempDirRemover remover;
+    remover.path = dir;
   }
   return dir;
 }
