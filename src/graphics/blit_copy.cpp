@@ -1,5 +1,6 @@
 // Plain and colour-keyed copies, stretches, nearest-neighbour scales and the mirror.
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <algorithm>
 #include <vector>
@@ -10,9 +11,44 @@ using namespace blit;
 
 namespace {
 
+// 24-bit rows: sixteen pixels (48 bytes) per round. Each pixel is widened to 32 bits to be
+// compared with the key, and the per-pixel result is spread back over its three bytes.
+__attribute__((target("ssse3"))) int KeyCopy888Ssse3(uint8_t* dst, const uint8_t* src, int w) {
+  const __m128i widen = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i key = _mm_set1_epi32(static_cast<int>(kKey24));
+  const __m128i spreads[3] = {
+      _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+      _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+    const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16));
+    const __m128i s2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 32));
+    const __m128i k0 = _mm_cmpeq_epi32(_mm_shuffle_epi8(s0, widen), key);
+    const __m128i k1 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s1, s0, 12), widen), key);
+    const __m128i k2 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s2, s1, 8), widen), key);
+    const __m128i k3 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_srli_si128(s2, 4), widen), key);
+    const __m128i perPixel = _mm_packs_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3));
+    if (_mm_movemask_epi8(perPixel) == 0xFFFF) continue;
+    const __m128i sv[3] = {s0, s1, s2};
+    for (int k = 0; k < 3; ++k) {
+      uint8_t* out = dst + 3 * x + 16 * k;
+      const __m128i m = _mm_shuffle_epi8(perPixel, spreads[k]);
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_and_si128(m, d), _mm_andnot_si128(m, sv[k])));
+    }
+  }
+  return x;
+}
+
 template <int F>
 void KeyCopyRow(uint8_t* dst, const uint8_t* src, int w) {
   int x = 0;
+  if constexpr (F == kFormat888) {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) x = KeyCopy888Ssse3(dst, src, w);
+  }
   if constexpr (F == kFormat555 || F == kFormat565) {
     const __m128i key = _mm_set1_epi16(static_cast<short>(F == kFormat555 ? kKey555 : kKey565));
     for (; x + 8 <= w; x += 8) {

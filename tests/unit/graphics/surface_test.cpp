@@ -63,6 +63,33 @@ TEST_P(EveryFormat, ColourKeyIsExactlyPureGreen) {
   EXPECT_EQ(GetPixel(dst, 3, 0), GetPixel(src, 3, 0));
 }
 
+TEST_P(EveryFormat, ColourKeyCopyOfLongRowsSkipsExactlyTheKeyPixels) {
+  const int f = GetParam();
+  const int layout = f == kFormatDib ? kFormat888 : f;
+  const uint32_t key = layout == kFormat555 ? 0x03E0 : layout == kFormat565 ? 0x07E0 : 0x00FF00;
+  std::mt19937 rng(77);
+  CDirectDrawSurface src, dst, expected;
+  Make(src, 83, 4, f);
+  Make(dst, 83, 4, f);
+  Make(expected, 83, 4, f);
+  fixture::Randomize(src, rng);
+  fixture::Randomize(dst, rng);
+  expected.Blt(0, 0, 83, 4, &dst, 0, 0, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 83; ++x) {
+      const uint32_t r = rng() % 4;
+      // Keys, near keys (one bit off in any byte) and, for 8888, the key with a fourth byte.
+      if (r == 0) SetPixel(src, x, y, key);
+      if (r == 1) SetPixel(src, x, y, key ^ (1u << (rng() % (layout == kFormat555 ? 15 : layout == kFormat565 ? 16 : 24))));
+      if (r == 2 && layout == kFormat8888) SetPixel(src, x, y, key | 0x5A000000u);
+      const uint32_t v = GetPixel(src, x, y);
+      const bool isKey = layout == kFormat8888 ? (v & 0xFFFFFF) == key : v == key;
+      if (!isKey) SetPixel(expected, x, y, v);
+    }
+  ASSERT_EQ(dst.Blt(0, 0, 83, 4, &src, 0, 0, 1), 0);
+  EXPECT_EQ(fixture::FirstDifference(fixture::Snapshot(dst), fixture::Snapshot(expected)), "");
+}
+
 TEST_P(EveryFormat, FillRectWhite) {
   const int f = GetParam();
   const int layout = f == kFormatDib ? kFormat888 : f;
