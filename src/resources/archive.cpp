@@ -166,16 +166,25 @@ uint32_t CArchive::GetSize(const char* name) const {
 int CArchive::Read(const char* name, void* buffer) {
   const ArchiveEntry* entry = Find(name);
   if (!entry || !buffer) return 0;
-  return ReadEntry(*entry, name, static_cast<uint8_t*>(buffer));
+  return ReadEntry(*entry, name, static_cast<uint8_t*>(buffer), true);
 }
 
 int CArchive::Read(const char* name, void* buffer, size_t capacity) {
   const ArchiveEntry* entry = Find(name);
   if (!entry || !buffer || capacity < entry->unpackedSize) return 0;
-  return ReadEntry(*entry, name, static_cast<uint8_t*>(buffer));
+  return ReadEntry(*entry, name, static_cast<uint8_t*>(buffer), true);
 }
 
-int CArchive::ReadEntry(const ArchiveEntry& entry, const char* name, uint8_t* buffer) {
+int CArchive::ReadAt(size_t index, void* buffer, size_t capacity) {
+  if (!opened_ || index >= entries_.size() || !buffer) return 0;
+  const ArchiveEntry& entry = entries_[index];
+  if (entry.storedSize == 0 || !entry.readable || capacity < entry.unpackedSize) return 0;
+  // A hidden duplicate must not be served the cached copy of the entry that hides it.
+  const bool cacheable = Find(entry.name) == &entry;
+  return ReadEntry(entry, entry.name, static_cast<uint8_t*>(buffer), cacheable);
+}
+
+int CArchive::ReadEntry(const ArchiveEntry& entry, const char* name, uint8_t* buffer, bool cacheable) {
   File file(path_.c_str());
   if (!file.IsOpen()) {
     ShowMissingArchive(path_);
@@ -189,7 +198,7 @@ int CArchive::ReadEntry(const ArchiveEntry& entry, const char* name, uint8_t* bu
     }
     return 1;
   }
-  const int cached = cache_.Find(name);
+  const int cached = cacheable ? cache_.Find(name) : -1;
   if (cached >= 0 && cache_.At(static_cast<size_t>(cached)).size == entry.unpackedSize) {
     cache_.CopyOut(cached, buffer);
     return 1;
@@ -205,6 +214,6 @@ int CArchive::ReadEntry(const ArchiveEntry& entry, const char* name, uint8_t* bu
     g_log.Printf("CArchive::Readで圧縮データが足りない %s", name);
     return 0;
   }
-  cache_.Insert(name, buffer, entry.unpackedSize);
+  if (cacheable) cache_.Insert(name, buffer, entry.unpackedSize);
   return 1;
 }

@@ -45,6 +45,9 @@ class CArchive {
   int Read(const char* name, void* buffer);
   // The same with the buffer's capacity checked first (0 when it is too small).
   int Read(const char* name, void* buffer, size_t capacity);
+  // Reads the entry at that position of the index, also one hidden by a later duplicate name;
+  // the same results as Read.
+  int ReadAt(size_t index, void* buffer, size_t capacity);
   // The entry for a name, or nullptr; entries with storedSize 0 or that do not fit the file are
   // not found.
   const ArchiveEntry* Find(const char* name) const;
@@ -62,7 +65,7 @@ class CArchive {
   const CArchiveCache& Cache() const { return cache_; }
 
  private:
-  int ReadEntry(const ArchiveEntry& entry, const char* name, uint8_t* buffer);
+  int ReadEntry(const ArchiveEntry& entry, const char* name, uint8_t* buffer, bool cacheable);
   void Reset();
 
   std::string path_;

@@ -1,5 +1,6 @@
 #include "resources/lzss.h"
 
+#include <algorithm>
 #include <cstring>
 
 // The decoder keeps no ring of its own: the ring always holds the last 4096 bytes written, so a
@@ -50,95 +51,196 @@ namespace {
 
 constexpr int kHashBits = 15;
 
+// Hash chains over 3, 6 and 12 leading bytes. A candidate that beats a match of length L shares
+// at least L + 1 leading bytes with the current position, so once a match is known the search can
+// move to the chain of the widest prefix that is still short enough: it holds every candidate that
+// could do better, and far fewer that cannot.
+constexpr size_t kLevels = 3;
+constexpr size_t kWidths[kLevels] = {3, 6, 12};
+constexpr size_t kPadding = 16;
+
 class Encoder {
  public:
-  Encoder(const uint8_t* in, size_t size, const LzssEncodeOptions& options)
-      : options_(options), head_(size_t{1} << kHashBits, -1) {
-    data_.reserve(kLzssRingSize + size);
+  Encoder(const uint8_t* in, size_t size, const LzssEncodeOptions& options) : options_(options) {
+    // Zero bytes after the end let the hash read whole words; end_ is where the data stops.
+    data_.reserve(kLzssRingSize + size + kPadding);
     data_.assign(kLzssRingSize, 0);
     data_.insert(data_.end(), in, in + size);
-    prev_.assign(data_.size(), -1);
+    end_ = data_.size();
+    data_.resize(end_ + kPadding, 0);
+    for (size_t k = 0; k < kLevels; ++k) {
+      head_[k].assign(size_t{1} << kHashBits, -1);
+      prev_[k].assign(end_, -1);
+    }
     out_.reserve(size + size / 8 + 16);
   }
 
   std::vector<uint8_t> Run() {
-    // Data coordinates: the first 4096 bytes are the ring's initial zeros, the input follows.
-    const size_t end = data_.size();
-    size_t p = kLzssRingSize;
-    size_t len = 0, pos = 0;
-    bool pending = false;
-    while (p < end) {
-      if (!pending) {
-        InsertUpTo(p);
-        len = FindMatch(p, pos);
-      }
-      pending = false;
-      if (len >= kLzssMinMatch) {
-        if (options_.lazy && len < kLzssMaxMatch && p + 1 < end) {
-          InsertUpTo(p + 1);
-          size_t pos2 = 0;
-          size_t len2 = FindMatch(p + 1, pos2);
-          if (len2 > len) {
-            EmitLiteral(data_[p]);
-            ++p;
-            len = len2;
-            pos = pos2;
-            pending = true;
-            continue;
-          }
-        }
-        EmitMatch(pos, len);
-        p += len;
-      } else {
-        EmitLiteral(data_[p]);
-        ++p;
-      }
+    if (options_.parse == LzssParse::kOptimal && end_ - kLzssRingSize < (size_t{400} << 20)) {
+      RunOptimal();
+    } else {
+      RunGreedy(options_.parse == LzssParse::kLazy);
     }
     return std::move(out_);
   }
 
  private:
-  uint32_t Hash(size_t p) const {
-    uint32_t v = (uint32_t{data_[p]} << 16) | (uint32_t{data_[p + 1]} << 8) | data_[p + 2];
-    return (v * 2654435761u) >> (32 - kHashBits);
+  struct Match {
+    size_t len = 0;  // 0 when below the minimum
+    size_t at = 0;   // data coordinate of the source
+  };
+
+  // Data coordinates: the first 4096 bytes are the ring's initial zeros, the input follows.
+  void RunGreedy(bool lazy) {
+    const size_t end = end_;
+    size_t p = kLzssRingSize;
+    Match m;
+    bool pending = false;
+    while (p < end) {
+      if (!pending) {
+        InsertUpTo(p);
+        m = FindMatch(p, Match{});
+      }
+      pending = false;
+      if (m.len >= kLzssMinMatch) {
+        if (lazy && m.len < kLzssMaxMatch && p + 1 < end) {
+          InsertUpTo(p + 1);
+          Match next = FindMatch(p + 1, Match{});
+          if (next.len > m.len) {
+            EmitLiteral(data_[p]);
+            ++p;
+            m = next;
+            pending = true;
+            continue;
+          }
+        }
+        EmitMatch(RingPosition(m.at), m.len);
+        p += m.len;
+      } else {
+        EmitLiteral(data_[p]);
+        ++p;
+      }
+    }
+  }
+
+  // Longest match at every position, then the cheapest parse from the end backwards: a literal
+  // costs 9 bits, a reference 17 bits for any length from 3 up to the longest match there (every
+  // shorter length is a prefix of the same match).
+  void RunOptimal() {
+    const size_t n = end_ - kLzssRingSize;
+    std::vector<uint8_t> longest(n);
+    std::vector<uint16_t> ringPos(n);
+    Match prev;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t p = kLzssRingSize + i;
+      InsertUpTo(p);
+      // The match found one position back, shortened by one, still holds here.
+      Match start;
+      if (prev.len > kLzssMinMatch) {
+        start.len = prev.len - 1;
+        start.at = prev.at + 1;
+      }
+      prev = FindMatch(p, start);
+      longest[i] = static_cast<uint8_t>(prev.len);
+      ringPos[i] = static_cast<uint16_t>(RingPosition(prev.at));
+    }
+    // Costs in bits fit 32 bits for any input below 400 MB; bigger inputs take the lazy parse.
+    std::vector<uint32_t> cost(n + kLzssMaxMatch + 1, 0);
+    std::vector<uint8_t> step(n, 1);
+    for (size_t i = n; i-- > 0;) {
+      const size_t longestHere = longest[i];
+      uint32_t best = 9 + cost[i + 1];
+      uint8_t take = 1;
+      if (longestHere >= kLzssMinMatch) {
+        const uint32_t* c = cost.data() + i;
+        uint32_t low = c[kLzssMinMatch];
+        for (size_t len = kLzssMinMatch + 1; len <= longestHere; ++len) low = std::min(low, c[len]);
+        if (17 + low <= best) {  // ties go to the longer item: fewer items decode faster
+          best = 17 + low;
+          size_t len = longestHere;
+          while (c[len] != low) --len;
+          take = static_cast<uint8_t>(len);
+        }
+      }
+      cost[i] = best;
+      step[i] = take;
+    }
+    for (size_t i = 0; i < n; i += step[i]) {
+      if (step[i] == 1) {
+        EmitLiteral(data_[kLzssRingSize + i]);
+      } else {
+        EmitMatch(ringPos[i], step[i]);
+      }
+    }
+  }
+
+  // Data coordinate c is output index c - 4096, written at ring position 4078 + that index.
+  static size_t RingPosition(size_t at) { return (at + kLzssFirstWrite) & (kLzssRingSize - 1); }
+
+  uint32_t Hash(size_t level, size_t p) const {
+    const uint8_t* d = data_.data() + p;
+    uint64_t a, b = 0;
+    std::memcpy(&a, d, 8);
+    if (level == 0) {
+      a &= 0xFFFFFFu;
+    } else if (level == 1) {
+      a &= 0xFFFFFFFFFFFFull;
+    } else {
+      uint32_t tail;
+      std::memcpy(&tail, d + 8, 4);
+      b = tail;
+    }
+    const uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+    return static_cast<uint32_t>(h >> (64 - kHashBits));
   }
 
   void InsertUpTo(size_t limit) {
     for (; nextInsert_ < limit; ++nextInsert_) {
-      if (nextInsert_ + 2 >= data_.size()) continue;
-      uint32_t h = Hash(nextInsert_);
-      prev_[nextInsert_] = head_[h];
-      head_[h] = static_cast<int32_t>(nextInsert_);
+      for (size_t k = 0; k < kLevels; ++k) {
+        if (nextInsert_ + kWidths[k] > end_) break;
+        const uint32_t h = Hash(k, nextInsert_);
+        prev_[k][nextInsert_] = head_[k][h];
+        head_[k][h] = static_cast<int32_t>(nextInsert_);
+      }
     }
   }
 
-  // The longest match for data at p among the 4096 positions before it; the result is the
-  // length (0 when below the minimum) and, in pos, the ring position to store.
-  size_t FindMatch(size_t p, size_t& pos) const {
-    size_t maxLen = data_.size() - p;
+  // The longest match for the data at p among the 4096 positions before it, at least as long
+  // as start (a match already known to hold there).
+  Match FindMatch(size_t p, Match start) const {
+    size_t maxLen = end_ - p;
     if (maxLen > kLzssMaxMatch) maxLen = kLzssMaxMatch;
-    if (maxLen < kLzssMinMatch) return 0;
+    if (maxLen < kLzssMinMatch) return Match{};
     const uint8_t* cur = data_.data() + p;
-    size_t best = 0;
-    size_t bestAt = 0;
-    size_t chain = options_.maxChain;
-    for (int32_t c = head_[Hash(p)]; c >= 0 && chain > 0; c = prev_[c], --chain) {
-      const size_t cand = static_cast<size_t>(c);
-      if (p - cand > kLzssRingSize) break;
-      const uint8_t* ref = data_.data() + cand;
-      if (best && ref[best] != cur[best]) continue;
-      size_t n = 0;
-      while (n < maxLen && ref[n] == cur[n]) ++n;
-      if (n > best) {
-        best = n;
-        bestAt = cand;
-        if (n == maxLen) break;
+    size_t best = start.len < maxLen ? start.len : maxLen;
+    size_t bestAt = start.at;
+    size_t budget = options_.maxChain;
+    while (best < maxLen && budget > 0) {
+      // The widest chain whose prefix an improving candidate must share.
+      size_t level = 0;
+      while (level + 1 < kLevels && kWidths[level + 1] <= best + 1 && kWidths[level + 1] <= maxLen) ++level;
+      bool switched = false;
+      for (int32_t c = head_[level][Hash(level, p)]; c >= 0 && budget > 0; c = prev_[level][c], --budget) {
+        const size_t cand = static_cast<size_t>(c);
+        if (p - cand > kLzssRingSize) break;
+        const uint8_t* ref = data_.data() + cand;
+        if (ref[best] != cur[best]) continue;
+        size_t n = 0;
+        while (n < maxLen && ref[n] == cur[n]) ++n;
+        if (n > best) {
+          best = n;
+          bestAt = cand;
+          if (best == maxLen) break;
+          if (level + 1 < kLevels && kWidths[level + 1] <= best + 1 && kWidths[level + 1] <= maxLen) {
+            switched = true;
+            break;
+          }
+        }
       }
+      if (!switched) break;
     }
-    if (best < kLzssMinMatch) return 0;
-    // Data coordinate c is output index c - 4096, written at ring position 4078 + that index.
-    pos = (bestAt + kLzssFirstWrite) & (kLzssRingSize - 1);
-    return best;
+    if (best < kLzssMinMatch) return Match{};
+    return Match{best, bestAt};
   }
 
   void BeginItem() {
@@ -163,8 +265,9 @@ class Encoder {
 
   LzssEncodeOptions options_;
   std::vector<uint8_t> data_;
-  std::vector<int32_t> head_;
-  std::vector<int32_t> prev_;
+  size_t end_ = 0;
+  std::vector<int32_t> head_[kLevels];
+  std::vector<int32_t> prev_[kLevels];
   size_t nextInsert_ = 0;
   std::vector<uint8_t> out_;
   size_t flagAt_ = 0;

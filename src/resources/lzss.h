@@ -17,11 +17,15 @@ constexpr size_t kLzssMaxMatch = 18;
 // when the stored bytes ran out first.
 size_t LzssDecode(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
 
-// How hard the encoder looks for matches. The default finds the longest match in the whole
-// window and uses one step of lazy evaluation.
+// How the encoder chooses between literals and references. Every reference costs the same 17
+// bits whatever its length, so the optimal parse (the cheapest sequence of items over the longest
+// matches at every position) beats both greedy and lazy choices.
+enum class LzssParse { kGreedy, kLazy, kOptimal };
+
+// The default finds the longest match in the whole window at every position and parses optimally.
 struct LzssEncodeOptions {
   size_t maxChain = kLzssRingSize;  // candidates examined per position
-  bool lazy = true;
+  LzssParse parse = LzssParse::kOptimal;
 };
 
 // Encodes size bytes into a stream that LzssDecode turns back into the same bytes.

@@ -151,9 +151,9 @@ TEST(Lzss, RoundTripsVariedData) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (bool lazy : {true, false}) {
+    for (LzssParse parse : {LzssParse::kOptimal, LzssParse::kLazy, LzssParse::kGreedy}) {
       LzssEncodeOptions options;
-      options.lazy = lazy;
+      options.parse = parse;
       std::vector<uint8_t> packed = LzssEncode(c.data.data(), c.data.size(), options);
       EXPECT_EQ(Decode(packed, c.data.size()), c.data);
       EXPECT_EQ(RingDecode(packed, c.data.size()), c.data);
@@ -181,12 +181,20 @@ TEST(Lzss, CompressesWhatTheWindowAllows) {
   EXPECT_LT(LzssEncode(text.data(), text.size()).size(), text.size() / 3);
 }
 
-TEST(Lzss, LazyMatchingNeverLoses) {
+// Every item has a fixed cost, so the optimal parse is never larger than greedy or lazy ones
+// (up to the padding of the last flag byte).
+TEST(Lzss, OptimalParseNeverLoses) {
   for (uint32_t seed = 1; seed <= 20; ++seed) {
-    std::vector<uint8_t> text = ScriptLikeText(5000 + seed * 100);
-    LzssEncodeOptions greedy;
-    greedy.lazy = false;
-    EXPECT_LE(LzssEncode(text.data(), text.size()).size(), LzssEncode(text.data(), text.size(), greedy).size() + 4);
+    std::vector<uint8_t> data = ScriptLikeText(5000 + seed * 100);
+    std::vector<uint8_t> noise = restest::NoiseBytes(2000, seed);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] &= 0x03;  // short matches everywhere
+    data.insert(data.end(), noise.begin(), noise.end());
+    const size_t optimal = LzssEncode(data.data(), data.size()).size();
+    for (LzssParse parse : {LzssParse::kLazy, LzssParse::kGreedy}) {
+      LzssEncodeOptions options;
+      options.parse = parse;
+      EXPECT_LE(optimal, LzssEncode(data.data(), data.size(), options).size() + 1) << seed;
+    }
   }
 }
 
