@@ -202,20 +202,23 @@ int CDirectDrawSurface::StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSu
   }
   std::vector<uint8_t> rowCopy(static_cast<size_t>(src->Width()) * B);
   AddDirty(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
-  for (int j = 0; j < c.h; ++j) {
-    long long y = sy + (static_cast<long long>(c.dy + j - dy) * sh) / dh;
-    if (y < 0 || y >= src->Height()) continue;
-    const uint8_t* in = src->Row(static_cast<int>(y));
-    if (src == this) {
-      std::memcpy(rowCopy.data(), in, rowCopy.size());
-      in = rowCopy.data();
+  Dispatch(formatCode, [&]<int F>() {
+    constexpr int PB = kBytes<F>;
+    for (int j = 0; j < c.h; ++j) {
+      long long y = sy + (static_cast<long long>(c.dy + j - dy) * sh) / dh;
+      if (y < 0 || y >= src->Height()) continue;
+      const uint8_t* in = src->Row(static_cast<int>(y));
+      if (src == this) {
+        std::memcpy(rowCopy.data(), in, rowCopy.size());
+        in = rowCopy.data();
+      }
+      uint8_t* out = PixelAt(this, c.dx, c.dy + j, PB);
+      for (int i = 0; i < c.w; ++i) {
+        const int x = columns[static_cast<size_t>(i)];
+        if (x >= 0) CopyPixel<F>(out + i * PB, in + x * PB);
+      }
     }
-    uint8_t* out = PixelAt(this, c.dx, c.dy + j, B);
-    for (int i = 0; i < c.w; ++i) {
-      const int x = columns[static_cast<size_t>(i)];
-      if (x >= 0) std::memcpy(out + i * B, in + x * B, static_cast<size_t>(B));
-    }
-  }
+  });
   return kOk;
 }
 
