@@ -46,7 +46,7 @@ void SystemData::Serialize(uint8_t* out) const {
   w.I32(lowerMusicDuringVoice);
   w.I32(voiceReplayLoops);
   w.I32(cursorFollow);
-  w.I32(effectsOn);
+  w.I32(effectsCut);
   w.I32(skipUnread);
   w.Bytes(reserved10752, sizeof reserved10752);
   w.I32(saveSortKey);
@@ -98,7 +98,7 @@ void SystemData::Deserialize(const uint8_t* in, size_t size) {
   lowerMusicDuringVoice = r.I32();
   voiceReplayLoops = r.I32();
   cursorFollow = r.I32();
-  effectsOn = r.I32();
+  effectsCut = r.I32();
   skipUnread = r.I32();
   r.Bytes(reserved10752, sizeof reserved10752);
   saveSortKey = r.I32();
@@ -208,7 +208,7 @@ void SetDefaults(SystemData& data, bool keepHistory, IScriptFiles* files) {
   data.lowerMusicDuringVoice = 1;
   data.voiceReplayLoops = 0;
   data.cursorFollow = 1;
-  data.effectsOn = 0;
+  data.effectsCut = 0;
   data.skipUnread = 0;
   data.saveSortKey = 0;
   std::memset(data.systemVariables, 0, sizeof data.systemVariables);
@@ -267,7 +267,7 @@ int32_t* MenuFlagField(SystemData& d, int command) {
     case 40108: return &d.bgmMute;
     case 40038: return &d.seMute;
     case 40043: return &d.voiceMute;
-    case 40040: return &d.effectsOn;
+    case 40040: return &d.effectsCut;
     case 40112: return &d.autoMode;
     case 40113: return &d.skipUnread;
     case 40042: return &d.cursorFollow;

@@ -50,7 +50,7 @@ struct SystemData {
   int32_t lowerMusicDuringVoice = 0;
   int32_t voiceReplayLoops = 0;
   int32_t cursorFollow = 0;
-  int32_t effectsOn = 0;
+  int32_t effectsCut = 0;  // the effects switch: 1 cuts transitions and effects (shown at once)
   int32_t skipUnread = 0;
   uint8_t reserved10752[8] = {};
   int32_t saveSortKey = 0;

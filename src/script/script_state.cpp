@@ -289,9 +289,9 @@ void SerializeState(const ScriptState& s, uint8_t* block) {
   w.I32(s.windows.currentWindow);
   w.Seek(L::kChannels);
   for (const SoundChannelRecord& c : s.channels) {
-    w.Bytes(c.fileName, sizeof c.fileName);
-    w.I32(c.looping);
-    w.I32(c.loop);
+    uint8_t record[SoundChannelRecord::kSize];
+    c.Serialise(record);
+    w.Bytes(record, sizeof record);
   }
   w.Seek(L::kWindowParts);
   for (const WindowPart& p : s.windows.parts) {
@@ -358,9 +358,9 @@ void DeserializeState(ScriptState& s, const uint8_t* block, size_t size) {
   s.windows.currentWindow = Clamp(r.I32(), 0, MessageWindowGroup::kWindows - 1);
   r.Seek(L::kChannels);
   for (SoundChannelRecord& c : s.channels) {
-    r.Text(c.fileName, sizeof c.fileName);
-    c.looping = r.I32();
-    c.loop = r.I32();
+    uint8_t record[SoundChannelRecord::kSize];
+    r.Bytes(record, sizeof record);
+    c.Deserialise(record);
   }
   r.Seek(L::kWindowParts);
   for (WindowPart& p : s.windows.parts) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "audio/sound_record.h"
 #include "script/layer_set.h"
 #include "script/message_window_group.h"
 
@@ -19,12 +20,6 @@ struct ChoiceRecord {
   char label[32] = {};
   char text[150] = {};
   uint8_t r = 0, g = 0, b = 0;
-};
-
-struct SoundChannelRecord {
-  char fileName[32] = {};
-  int looping = 0;  // 1 after a looped play, 0 after a stop
-  int loop = 0;     // the loop flag of the last play
 };
 
 struct WeatherSettings {

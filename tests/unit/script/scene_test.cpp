@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphics/display_format.h"
+#include "graphics/surface.h"
+#include "persist/system_data.h"
+#include "script/picture_source.h"
+#include "script/scene.h"
+#include "script/script_engine.h"
+#include "script/variable_binding.h"
+#include "script/variable_table.h"
+
+namespace {
+
+struct Picture {
+  int w, h;
+  uint8_t r, g, b;
+  int alpha;  // −1: no alpha plane
+  int index;
+};
+
+// Plain-coloured pictures made on request.
+class FakePictures : public IPictureSource {
+ public:
+  int LoadPicture(const char* name, CDirectDrawSurface& s) override {
+    ++loads[name];
+    auto it = pictures.find(name);
+    if (it == pictures.end()) return 1;
+    const Picture& p = it->second;
+    if (s.Create(p.w, p.h) != 0) return 1;
+    s.FillRect(0, 0, p.w, p.h, p.r, p.g, p.b);
+    s.alpha.Fill(p.alpha < 0 ? 0 : p.alpha);
+    s.hasAlpha = p.alpha >= 0 ? 1 : 0;
+    return 0;
+  }
+  int LoadMask(const char* name, CGrayMap& mask) override {
+    auto it = pictures.find(name);
+    if (it == pictures.end()) return 1;
+    mask.Create(it->second.w, it->second.h);
+    mask.Fill(it->second.b);
+    return 0;
+  }
+  int PictureIndex(const char* name) const override {
+    auto it = pictures.find(name);
+    return it == pictures.end() ? -1 : it->second.index;
+  }
+  std::map<std::string, Picture> pictures;
+  std::map<std::string, int> loads;
+};
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+Rgb PixelAt(CDirectDrawSurface& s, int x, int y) {
+  const uint8_t* p = s.Row(y) + 4 * x;
+  return {p[2], p[1], p[0]};
+}
+
+class CountingTransition : public ITransitionHook {
+ public:
+  bool StartTransition(ScriptEngine&, const ParsedCommand&, CDirectDrawSurface*, CDirectDrawSurface*) override {
+    ++started;
+    return true;
+  }
+  void StartEffect(ScriptEngine&, const ParsedCommand&) override {}
+  int started = 0;
+};
+
+class SceneTest : public testing::Test {
+ protected:
+  SceneTest() : binding(table) {
+    SetDisplayFormatCode(8888);
+    table.LoadFromText("name,initial,min,max\r\nn,1,0,49\r\n");
+    pictures.pictures = {
+        {"bg.bmp", {800, 600, 200, 0, 0, -1, 7}},   {"blue.bmp", {100, 100, 0, 0, 200, 255, 8}},
+        {"white.bmp", {100, 100, 255, 255, 255, 255, 9}}, {"part.bmp", {10, 10, 10, 20, 30, 255, 10}},
+        {"mask.bmp", {100, 100, 0, 0, 255, -1, 11}},  {"glow.bmp", {800, 600, 100, 100, 100, -1, 12}},
+        {"half.bmp", {100, 100, 0, 0, 200, 0, 13}},
+    };
+    engine.SetVariables(&binding);
+    engine.SetSystemData(&system);
+    engine.SetScene(&scene);
+    scene.Bind(&engine.state, &pictures, &system);
+    EXPECT_EQ(scene.CreateSurfaces(), 1);
+  }
+
+  int Run(const char* tag) {
+    const int code = engine.ParseCommand(tag);
+    engine.ExecuteCommand(code);
+    if (code == 11) scene.RefreshPreview();
+    return code;
+  }
+  Rgb Preview(int x, int y) { return PixelAt(scene.Preview(), x, y); }
+
+  VariableTable table;
+  CVariableBinding binding;
+  SystemData system;
+  FakePictures pictures;
+  ScriptEngine engine;
+  CScene scene;
+};
+
+TEST_F(SceneTest, CharactersOverTheBackgroundInIndexOrder) {
+  EXPECT_EQ(Run("<BgSet bg.bmp>"), 11);
+  Run("<ChrSet 0, blue.bmp>");
+  Run("<ChrSet n, white.bmp>");  // numbers are evaluated: n = 1
+  Run("<ChrSetXY 1, 50, 0>");
+  EXPECT_EQ(Preview(10, 10), (Rgb{0, 0, 200}));
+  EXPECT_EQ(Preview(60, 10), (Rgb{255, 255, 255}));
+  EXPECT_EQ(Preview(400, 300), (Rgb{200, 0, 0}));
+  EXPECT_TRUE(system.Seen(7));
+  EXPECT_TRUE(system.Seen(9));
+  EXPECT_EQ(engine.state.pending.layers[1].blitMode, 2);  // alpha plane
+  EXPECT_EQ(engine.state.pending.layers[0].blitMode, 0);
+}
+
+struct PryCase {
+  const char* tag;
+  Rgb atOverlap;        // (60, 10): character 0 and 1 overlap
+  bool thirdDrawn;      // character 2 at (300, 300)
+};
+
+class PriorityTest : public SceneTest, public testing::WithParamInterface<PryCase> {};
+
+TEST_P(PriorityTest, ListedCharactersFirstInFrontOthersGone) {
+  Run("<BgSet bg.bmp>");
+  Run("<ChrSet 0, blue.bmp>");
+  Run("<ChrSet 1, white.bmp>");
+  Run("<ChrSet 2, white.bmp>");
+  Run("<ChrSetXY 1, 50, 0>");
+  Run("<ChrSetXY 2, 300, 300>");
+  Run(GetParam().tag);
+  EXPECT_EQ(Preview(60, 10), GetParam().atOverlap) << GetParam().tag;
+  EXPECT_EQ(Preview(310, 310) == (Rgb{255, 255, 255}), GetParam().thirdDrawn) << GetParam().tag;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pry, PriorityTest,
+                         testing::Values(PryCase{"<ChrMove>", {255, 255, 255}, true},
+                                         PryCase{"<ChrSetPry 1, 0>", {255, 255, 255}, false},
+                                         PryCase{"<ChrSetPry 0, 1>", {0, 0, 200}, false},
+                                         PryCase{"<ChrSetPry 0, 1, 2>", {0, 0, 200}, true},
+                                         PryCase{"<ChrSetPry 0, 1, 9>", {0, 0, 200}, false}));
+
+struct SortCase {
+  std::vector<std::pair<int, int>> priorities;  // layer, priority
+  std::vector<int> firstOrder;
+};
+
+class SortTest : public testing::TestWithParam<SortCase> {};
+
+TEST_P(SortTest, HigherFirstTiesByIndex) {
+  LayerSet set;
+  for (auto [layer, priority] : GetParam().priorities) set.layers[layer].priority = priority;
+  SortLayers(set);
+  std::vector<int> got(set.order, set.order + GetParam().firstOrder.size());
+  EXPECT_EQ(got, GetParam().firstOrder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sort, SortTest,
+                         testing::Values(SortCase{{}, {0, 1, 2, 3}},
+                                         SortCase{{{3, 200}}, {3, 0, 1, 2}},
+                                         SortCase{{{1, 5}, {2, 6}, {0, 100}}, {0, 3, 4, 5}},
+                                         SortCase{{{50, 300}, {49, 300}, {0, -1}}, {49, 50, 1, 2}}));
+
+TEST_F(SceneTest, ScrollRatesAndRemoval) {
+  Run("<BgSet bg.bmp>");
+  Run("<ChrSet 0, blue.bmp>");
+  Run("<ChrSetXY 0, 150, 0>");
+  Run("<BgSetXY 100, 0>");
+  EXPECT_EQ(Preview(60, 10), (Rgb{0, 0, 200}));     // the character moved left too
+  EXPECT_EQ(Preview(750, 300), (Rgb{0, 0, 0}));     // the background's right edge came in
+  Run("<BgSetRate 50>");
+  EXPECT_EQ(engine.state.pending.layers[0].rate, 50);
+  Run("<BgSetRate Def>");
+  EXPECT_EQ(engine.state.pending.layers[0].rate, 100);
+  Run("<ChrSetXY 0, 0, 0, 200>");
+  EXPECT_EQ(Preview(90, 190), (Rgb{0, 0, 200}));    // twice the size, from x −100
+  EXPECT_EQ(Preview(110, 10), (Rgb{200, 0, 0}));
+  Run("<ChrSetXY 0, 100, 50>");
+  EXPECT_EQ(engine.state.pending.layers[1].rate, 100);
+  Run("<ChrDel 0>");
+  EXPECT_EQ(engine.state.pending.layers[1].slot, -1);
+  EXPECT_EQ(engine.state.pending.layers[1].fileName[0], '\0');
+  EXPECT_EQ(Preview(60, 10), (Rgb{200, 0, 0}));
+}
+
+TEST_F(SceneTest, WashStartsFromTheCleanPictureAndPartsFollow) {
+  Run("<ChrSet 0, blue.bmp>");
+  Run("<ChrSetParts 0, part.bmp, 10, 10>");
+  EXPECT_EQ(Preview(15, 15), (Rgb{10, 20, 30}));
+  EXPECT_EQ(Preview(5, 5), (Rgb{0, 0, 200}));
+  Run("<ChrSetARGB 0, 255, 255, 255, 255>");
+  const Rgb washed = Preview(5, 5);
+  EXPECT_NE(washed, (Rgb{0, 0, 200}));
+  EXPECT_EQ(engine.state.pending.layers[1].washOn, 1);
+  Run("<ChrSetARGB 0, 128, 255, 255, 255>");
+  EXPECT_NE(Preview(5, 5), washed);  // not washed twice: a weaker wash of the clean picture
+  Run("<ChrSetARGB 0, 0, 0, 0, 0>");
+  EXPECT_EQ(Preview(5, 5), (Rgb{0, 0, 200}));
+  EXPECT_EQ(Preview(15, 15), (Rgb{10, 20, 30}));  // the part stays part of the picture
+  EXPECT_EQ(engine.state.pending.layers[1].washOn, 0);
+  Run("<ChrSetParts 0, del, 0, 0>");
+  Run("<ChrSetARGB 0, 0, 0, 0, 0>");
+  EXPECT_EQ(Preview(15, 15), (Rgb{0, 0, 200}));
+  EXPECT_EQ(engine.state.pending.currentLayer, 1);
+}
+
+TEST_F(SceneTest, BackgroundColourAndWashOfTheBackground) {
+  Run("<BgSetColor 10, 20, 300>");
+  EXPECT_EQ(Preview(0, 0), (Rgb{10, 20, 255}));
+  const int slot = engine.state.pending.layers[0].slot;
+  EXPECT_STREQ(engine.state.slots[slot].fileName, "指定無し");
+  Run("<BgSetARGB -1, 255, 0, 0, 0>");
+  EXPECT_NE(Preview(0, 0), (Rgb{10, 20, 255}));
+}
+
+TEST_F(SceneTest, UpdateMovesReferencesWithoutReloading) {
+  CountingTransition transition;
+  engine.Hooks().transitions = &transition;
+  Run("<ChrSet 0, blue.bmp>");
+  Run("<ChrSet 1, blue.bmp>");
+  const int a = engine.state.pending.layers[1].slot;
+  const int b = engine.state.pending.layers[2].slot;
+  EXPECT_NE(a, b);  // the same picture twice takes two slots
+  EXPECT_EQ(pictures.loads["blue.bmp"], 2);
+  EXPECT_EQ(Run("<UpDate Normal>"), 12);
+  EXPECT_EQ(transition.started, 0);
+  EXPECT_EQ(scene.sceneUpdating, 0);
+  EXPECT_EQ(engine.state.slots[a].refCount, 2);
+  EXPECT_EQ(pictures.loads["blue.bmp"], 2);
+  EXPECT_EQ(PixelAt(scene.ScenePicture(), 5, 5), (Rgb{0, 0, 200}));
+  Run("<ChrDel 0>");
+  EXPECT_EQ(engine.state.slots[a].refCount, 1);  // the shown set keeps it
+  EXPECT_NE(scene.Slots().Surface(a), nullptr);
+  Run("<UpDate Cross, 500>");
+  EXPECT_EQ(transition.started, 1);
+  EXPECT_EQ(scene.sceneUpdating, 1);
+  EXPECT_EQ(engine.state.slots[a].refCount, 0);
+  EXPECT_EQ(scene.Slots().Surface(a), nullptr);
+  system.effectsCut = 1;
+  Run("<UpDate Cross, 500>");
+  EXPECT_EQ(transition.started, 1);
+  EXPECT_EQ(scene.sceneUpdating, 0);
+}
+
+TEST_F(SceneTest, SpecialEffectMirrorAndMasks) {
+  Run("<ChrSet 0, blue.bmp>");
+  Run("<SatouEffect ON, glow.bmp>");
+  Run("<Reversal ON>");
+  Run("<UpDate>");
+  // Black + 100 × (255 − 0) / 256 = 99 on the red and green fields; mirrored left to right.
+  EXPECT_EQ(PixelAt(scene.ScenePicture(), 799, 0), (Rgb{99, 99, 200 + 100 * 55 / 256}));
+  EXPECT_EQ(PixelAt(scene.ScenePicture(), 0, 0), (Rgb{99, 99, 99}));
+  scene.SetMaskTable(ParsePictureMaskTable("blue.bmp,mask.bmp\r\nx\r\nwhite.bmp,mask.bmp\r\n"));
+  Run("<SatouEffect OFF>");
+  Run("<Reversal OFF>");
+  CDirectDrawSurface thumb;
+  ASSERT_EQ(thumb.Create(800, 600), 0);
+  scene.ComposeMasked(&thumb, engine.state.pending);
+  EXPECT_EQ(PixelAt(thumb, 5, 5), (Rgb{255, 255, 255}));
+  scene.ComposeLayers(&thumb, engine.state.pending);
+  EXPECT_EQ(PixelAt(thumb, 5, 5), (Rgb{0, 0, 200}));
+}
+
+TEST_F(SceneTest, MaskTableStopsAtAShortLine) {
+  const auto table = ParsePictureMaskTable("a.bmp,am.bmp\r\nb.bmp,bm.bmp,extra\r\nx\r\nc.bmp,cm.bmp\r\n");
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_STREQ(table[1].picture, "b.bmp");
+  EXPECT_STREQ(table[1].mask, "bm.bmp");
+}
+
+TEST_F(SceneTest, RestoreRebuildsTheSamePictures) {
+  Run("<BgSet bg.bmp>");
+  Run("<ChrSet 0, blue.bmp>");
+  Run("<ChrSetParts 0, part.bmp, 10, 10>");
+  Run("<ChrSetARGB 0, 100, 255, 0, 0>");
+  Run("<UpDate Normal>");
+  Run("<ChrSetXY 0, 200, 0>");
+  std::vector<uint8_t> block(state_layout::kSize);
+  SerializeState(engine.state, block.data());
+
+  ScriptEngine other;
+  DeserializeState(other.state, block.data(), block.size());
+  CScene restored;
+  restored.Bind(&other.state, &pictures, &system);
+  ASSERT_EQ(restored.CreateSurfaces(), 1);
+  restored.RestoreScene();
+  for (auto [x, y] : {std::pair{5, 5}, {15, 15}, {400, 300}, {205, 5}})
+    EXPECT_EQ(PixelAt(restored.ScenePicture(), x, y), PixelAt(scene.ScenePicture(), x, y)) << x << "," << y;
+  EXPECT_EQ(PixelAt(restored.Preview(), 205, 5), Preview(205, 5));
+}
+
+TEST_F(SceneTest, AllSlotsTakenLeavesTheLayerUndrawn) {
+  for (int i = 0; i < 50; ++i) Run(("<ChrSet " + std::to_string(i) + ", white.bmp>").c_str());
+  Run("<UpDate>");
+  for (int i = 0; i < 50; ++i) Run(("<ChrSetARGB " + std::to_string(i) + ", 10, 0, 0, 0>").c_str());
+  Run("<BgSet bg.bmp>");
+  EXPECT_EQ(engine.state.pending.layers[0].slot, -1);
+  EXPECT_EQ(Preview(400, 300), (Rgb{0, 0, 0}));
+}
+
+}  // namespace
