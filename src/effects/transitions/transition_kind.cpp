@@ -56,3 +56,18 @@ const char* TransitionKindName(TransitionKind kind) {
     if (k.kind == kind) return k.name;
   return "?";
 }
+
+EffectKind FindEffectKind(const char* name) {
+  static const struct {
+    const char* name;
+    EffectKind kind;
+  } kEffects[] = {{"Water", EffectKind::kWater},
+                  {"Rotate", EffectKind::kRotate},
+                  {"Shake", EffectKind::kShake},
+                  {"Blur", EffectKind::kBlur},
+                  {"Blur2", EffectKind::kBlur2}};
+  if (!name) return EffectKind::kUnknown;
+  for (const auto& e : kEffects)
+    if (SameName(name, e.name)) return e.kind;
+  return EffectKind::kUnknown;
+}

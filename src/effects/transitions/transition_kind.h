@@ -30,3 +30,7 @@ enum class TransitionKind {
 TransitionKind FindTransitionKind(const char* name);
 // The name of a kind as scripts write it ("" for kNormal, "?" for kUnknown).
 const char* TransitionKindName(TransitionKind kind);
+
+// The kinds of the Effect command (same comparison rules).
+enum class EffectKind { kWater, kRotate, kShake, kBlur, kBlur2, kUnknown };
+EffectKind FindEffectKind(const char* name);

@@ -58,6 +58,10 @@ CTransitionSet::CTransitionSet(const TransitionEnv& env, const CEffectTables* ef
   whirl_ = std::make_unique<CWhirlTransition>(&env_, screenWidth, screenHeight);
   zoom_ = std::make_unique<CZoomTransition>(&env_, false);
   zoomR_ = std::make_unique<CZoomTransition>(&env_, true);
+  rotate_ = std::make_unique<CRotateEffect>(&env_);
+  shake_ = std::make_unique<CShakeEffect>(&env_);
+  blur_ = std::make_unique<CBlurEffect>(&env_);
+  blur2_ = std::make_unique<CBlur2Effect>(&env_);
 }
 
 CTransitionSet::~CTransitionSet() = default;
@@ -94,7 +98,8 @@ bool CTransitionSet::AnyRunning() const {
                               scroll_.get(),  scroll2_.get(),     alphaC_.get(),
                               imageCross_.get(), imageBlind_.get(), imageCross2_.get(),
                               raster_.get(),  water_.get(),       whirl_.get(),
-                              zoom_.get(),    zoomR_.get()};
+                              zoom_.get(),    zoomR_.get(),       rotate_.get(),
+                              shake_.get(),   blur_.get(),        blur2_.get()};
   for (const CTransition* t : all)
     if (t->IsRunning()) return true;
   return false;
@@ -181,6 +186,54 @@ SceneTransitionResult CTransitionSet::StartScene(const SceneTransitionRequest& r
   }
   CTransition* t = Find(kind);
   if (!started || !t) return SceneTransitionResult::kShownAtOnce;
+  t->LinkWaiter(waiter);
+  t->SetSkippable(1);
+  return SceneTransitionResult::kStarted;
+}
+
+CTransition* CTransitionSet::FindEffect(EffectKind kind) {
+  switch (kind) {
+    case EffectKind::kWater: return water_.get();
+    case EffectKind::kRotate: return rotate_.get();
+    case EffectKind::kShake: return shake_.get();
+    case EffectKind::kBlur: return blur_.get();
+    case EffectKind::kBlur2: return blur2_.get();
+    default: return nullptr;
+  }
+}
+
+SceneTransitionResult CTransitionSet::StartEffect(const SceneTransitionRequest& r,
+                                                  CWaitLink& waiter) {
+  const EffectKind kind = FindEffectKind(r.kind.c_str());
+  CTransition* t = FindEffect(kind);
+  if (!t || !r.screen || !r.newPicture) return SceneTransitionResult::kShownAtOnce;
+  CopyWholeSurface(r.screen, r.newPicture);
+  int started = 0;
+  switch (kind) {
+    case EffectKind::kWater:
+      started = water_->StartEffect(r.Duration(2), r.Number(1), r.screen, r.newPicture);
+      break;
+    case EffectKind::kRotate:
+      started = rotate_->Start(r.Duration(2), SameWord(r.Arg(1), "WatchR"), r.screen, r.newPicture);
+      break;
+    case EffectKind::kShake: {
+      const int axis = SameWord(r.Arg(1), "X")   ? CShakeEffect::kX
+                       : SameWord(r.Arg(1), "Y") ? CShakeEffect::kY
+                                                 : CShakeEffect::kBoth;
+      started = shake_->Start(axis, r.Number(2), r.screen, r.newPicture);
+      break;
+    }
+    case EffectKind::kBlur:
+      started = blur_->Start(SameWord(r.Arg(1), "ON"), r.Number(2), r.Number(3), r.Number(4),
+                             r.Duration(5), r.screen, r.newPicture);
+      break;
+    case EffectKind::kBlur2:
+      started = blur2_->Start(SameWord(r.Arg(1), "x"), r.Number(2), r.Number(3), r.screen,
+                              r.newPicture);
+      break;
+    default: break;
+  }
+  if (!started) return SceneTransitionResult::kShownAtOnce;
   t->LinkWaiter(waiter);
   t->SetSkippable(1);
   return SceneTransitionResult::kStarted;

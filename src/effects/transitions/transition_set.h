@@ -12,6 +12,7 @@
 #include "effects/transitions/instant_change.h"
 #include "effects/transitions/mask_transitions.h"
 #include "effects/transitions/pattern.h"
+#include "effects/transitions/screen_effects.h"
 #include "effects/transitions/scroll.h"
 #include "effects/transitions/transition.h"
 #include "effects/transitions/transition_kind.h"
@@ -88,12 +89,23 @@ class CTransitionSet {
   CWhirlTransition& Whirl() { return *whirl_; }
   CZoomTransition& Zoom() { return *zoom_; }
   CZoomTransition& ZoomR() { return *zoomR_; }
+  CRotateEffect& Rotate() { return *rotate_; }
+  CShakeEffect& Shake() { return *shake_; }
+  CBlurEffect& Blur() { return *blur_; }
+  CBlur2Effect& Blur2() { return *blur2_; }
+  CTransition* FindEffect(EffectKind kind);
 
   bool AnyRunning() const;
 
   // UpDate: starts the kind named in the request. On kStarted the waiter is linked to the
   // transition and skipping is allowed; on the other results nobody waits.
   SceneTransitionResult StartScene(const SceneTransitionRequest& request, CWaitLink& waiter);
+
+  // Effect: request.kind is the effect kind, request.newPicture the scene picture (the new
+  // picture of the last UpDate), request.screen the back buffer. The scene picture is copied to
+  // the screen first. kStarted links the waiter; kShownAtOnce when nothing runs (unknown kind,
+  // equal Blur scales, no pictures).
+  SceneTransitionResult StartEffect(const SceneTransitionRequest& request, CWaitLink& waiter);
 
  private:
   TransitionEnv env_;
@@ -114,4 +126,8 @@ class CTransitionSet {
   std::unique_ptr<CWaterTransition> water_;
   std::unique_ptr<CWhirlTransition> whirl_;
   std::unique_ptr<CZoomTransition> zoom_, zoomR_;
+  std::unique_ptr<CRotateEffect> rotate_;
+  std::unique_ptr<CShakeEffect> shake_;
+  std::unique_ptr<CBlurEffect> blur_;
+  std::unique_ptr<CBlur2Effect> blur2_;
 };

@@ -1,0 +1,282 @@
+#include "effects/transitions/screen_effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effects/transitions/fades.h"
+#include "graphics/surface.h"
+#include "graphics/trig_tables.h"
+
+namespace {
+
+std::unique_ptr<CDirectDrawSurface> WorkLike(CDirectDrawSurface* screen) {
+  if (!screen || !screen->HasPixels()) return nullptr;
+  auto work = std::make_unique<CDirectDrawSurface>();
+  if (work->CreateInFormat(screen->Width(), screen->Height(), CDirectDrawSurface::kCapsSystemMemory,
+                           screen->FormatCode()) != 0)
+    return nullptr;
+  return work;
+}
+
+// A 24-bit image of the screen's size holding the source picture.
+std::unique_ptr<CDIB> ImageOf(CDirectDrawSurface* source, int w, int h) {
+  auto dib = std::make_unique<CDIB>();
+  dib->Create(w, h, 1, 24);
+  if (!dib->bits || (source && dib->CopyFromSurface(source) != 0)) return nullptr;
+  return dib;
+}
+
+void RangeTiming(uint32_t duration, double range, int& stepTime, int& stepIncrement) {
+  stepTime = static_cast<int>(std::clamp(std::trunc(duration / range), 1.0, 2147483647.0));
+  stepIncrement = static_cast<int>(std::clamp(std::trunc(range / duration), 1.0, 2147483647.0));
+}
+
+}  // namespace
+
+// ---- 24-bit helpers ----
+
+void MixDib(CDIB& out, int ox, int oy, const CDIB& a, int ax, int ay, const CDIB& c, int cx, int cy,
+            int width, int height, int weight) {
+  const int w = std::clamp(weight, 0, 255);
+  const int iw = 256 - w;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* o = out.Pixel(ox, oy + y);
+    const uint8_t* pa = a.Pixel(ax, ay + y);
+    const uint8_t* pc = c.Pixel(cx, cy + y);
+    for (int i = 0; i < 3 * width; ++i) o[i] = static_cast<uint8_t>((pa[i] * iw + pc[i] * w) >> 8);
+  }
+}
+
+void RotateDib(CDIB& dst, const CDIB& src, int angle, float scale) {
+  if (!dst.bits || !src.bits || !(scale > 0.0f)) return;
+  const TrigTables& trig = BuiltInTrigTables();
+  const int s = trig.sine[angle & 1023], c = trig.cosine[angle & 1023];
+  const double k = 1024.0 / scale;
+  const long long cx = src.width / 2, cy = src.height / 2;
+  const long long px = dst.width / 2, py = dst.height / 2;
+  auto fixed = [](double v) { return static_cast<long long>(v * 65536.0); };
+  // Source position of destination (0, 0), and the steps along a row and down a column.
+  long long rowX = (cx << 16) + fixed(k * (-px * c + -py * s) / 1024.0);
+  long long rowY = (cy << 16) + fixed(k * (-py * c + px * s) / 1024.0);
+  const long long stepXu = fixed(k * c / 1024.0), stepYu = fixed(k * -s / 1024.0);
+  const long long stepXv = fixed(k * s / 1024.0), stepYv = fixed(k * c / 1024.0);
+  for (int v = 0; v < dst.height; ++v, rowX += stepXv, rowY += stepYv) {
+    uint8_t* out = dst.Pixel(0, v);
+    long long fx = rowX, fy = rowY;
+    for (int u = 0; u < dst.width; ++u, fx += stepXu, fy += stepYu) {
+      const long long ix = fx >> 16, iy = fy >> 16;
+      if (ix >= 0 && ix < src.width && iy >= 0 && iy < src.height)
+        std::memcpy(out + 3 * u, src.Pixel(static_cast<int>(ix), static_cast<int>(iy)), 3);
+    }
+  }
+}
+
+// ---- Rotate ----
+
+CRotateEffect::CRotateEffect(const TransitionEnv* env) : CTransition("CRotateEffect", env) {}
+CRotateEffect::~CRotateEffect() = default;
+
+int CRotateEffect::Start(uint32_t durationMs, bool counterClockwise,
+                         CDirectDrawSurface* screenSurface, CDirectDrawSurface* source) {
+  work_ = WorkLike(screenSurface);
+  if (!work_ || !source) {
+    work_.reset();
+    return 0;
+  }
+  CopyWholeSurface(work_.get(), screenSurface);
+  Begin(screenSurface, source, nullptr, durationMs);
+  stepTime = static_cast<int>(std::max<uint32_t>(1, duration >> 10));
+  stepIncrement = static_cast<int>(std::max<uint32_t>(1, 1024 / duration));
+  counter_ = counterClockwise;
+  angle_ = 0;
+  return 1;
+}
+
+bool CRotateEffect::DrawStep(uint32_t now) {
+  const int64_t steps = StepsAt(now);
+  if (steps == 0) {
+    CopyWholeSurface(screen, oldPicture);
+    return false;
+  }
+  const int b = static_cast<int>(Timing().Progress(steps, 1023));
+  angle_ = counter_ ? 1024 - b : b;
+  work_->BltRotated(0, 0, work_->Width(), work_->Height(), oldPicture, angle_ & 1023, 1024);
+  CopyWholeSurface(screen, work_.get());
+  return b == 1023;
+}
+
+// Ends (also on a skip) with the picture unturned.
+void CRotateEffect::DrawEnd() {
+  CopyWholeSurface(screen, oldPicture);
+  work_.reset();
+}
+
+// ---- Shake ----
+
+CShakeEffect::CShakeEffect(const TransitionEnv* env) : CTransition("CShakeEffect", env) {}
+
+int CShakeEffect::Amplitude(int step) {
+  static const int kAmplitudes[kSteps + 1] = {20, 20, 15, 15, 10, 10, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0};
+  return (step >= 0 && step <= kSteps) ? kAmplitudes[step] : 0;
+}
+
+int CShakeEffect::Start(int axis, int repeats, CDirectDrawSurface* screenSurface,
+                        CDirectDrawSurface* source) {
+  if (!screenSurface || !source) return 0;
+  Begin(screenSurface, source, nullptr, 1);
+  axis_ = axis;
+  step_ = 0;
+  repeatsLeft_ = std::max(1, repeats);
+  // Timed from the start, so that the first step lasts its 45 ms like every other.
+  lastStep_ = startTime;
+  offsetX_ = offsetY_ = 0;
+  return 1;
+}
+
+int CShakeEffect::NextSign() {
+  random_ = random_ * 1103515245u + 12345u;
+  return ((random_ >> 16) & 1) == 0 ? 1 : -1;
+}
+
+bool CShakeEffect::DrawStep(uint32_t now) {
+  const int f = Amplitude(step_);
+  const bool odd = (step_ & 1) != 0;
+  int dx = 0, dy = 0;
+  if (axis_ == kX) {
+    dx = odd ? -f : f;
+  } else if (axis_ == kY) {
+    dy = odd ? -f : f;
+  } else {
+    const int s = NextSign();
+    dx = (odd ? -f : f) * s;
+    dy = odd ? -f : f;
+  }
+  offsetX_ = dx;
+  offsetY_ = dy;
+  // What the shifted picture leaves uncovered is black.
+  screen->FillRect(0, 0, screen->Width(), screen->Height(), 0, 0, 0);
+  screen->Blt(dx, dy, oldPicture->Width(), oldPicture->Height(), oldPicture, 0, 0, 0);
+  if (now - lastStep_ >= static_cast<uint32_t>(kStepMs)) {
+    lastStep_ = now;
+    if (step_ < kSteps) {
+      ++step_;
+    } else {
+      if (--repeatsLeft_ <= 0) return true;
+      step_ = 0;
+    }
+  }
+  return false;
+}
+
+// ---- Blur ----
+
+CBlurEffect::CBlurEffect(const TransitionEnv* env) : CTransition("CBlurEffect", env) {}
+CBlurEffect::~CBlurEffect() = default;
+
+void CBlurEffect::Release() { a_.reset(), b_.reset(), c_.reset(), d_.reset(); }
+
+int CBlurEffect::Start(bool spin, int startScale, int endScale, int weight, uint32_t durationMs,
+                       CDirectDrawSurface* screenSurface, CDirectDrawSurface* source) {
+  Release();
+  if (startScale == endScale || !screenSurface || !source) return 0;
+  const int w = screenSurface->Width(), h = screenSurface->Height();
+  a_ = ImageOf(source, w, h);
+  d_ = ImageOf(source, w, h);
+  b_ = ImageOf(nullptr, w, h);
+  c_ = ImageOf(nullptr, w, h);
+  if (!a_ || !b_ || !c_ || !d_) {
+    Release();
+    return 0;
+  }
+  Begin(screenSurface, source, nullptr, durationMs);
+  spin_ = spin;
+  startScale_ = static_cast<float>(startScale);
+  endScale_ = static_cast<float>(endScale);
+  scale_ = startScale_;
+  growing_ = startScale < endScale;
+  weight_ = std::clamp(weight, 0, 255);
+  toggle_ = 0;
+  RangeTiming(duration, std::fabs(static_cast<double>(endScale) - startScale), stepTime, stepIncrement);
+  return 1;
+}
+
+bool CBlurEffect::DrawStep(uint32_t now) {
+  if (!a_) return true;
+  const int64_t steps = StepsAt(now);
+  if (steps == 0) {
+    CopyWholeSurface(screen, oldPicture);
+    return false;
+  }
+  const double moved = static_cast<double>(steps) * stepIncrement;
+  scale_ = growing_ ? static_cast<float>(std::min<double>(endScale_, startScale_ + moved))
+                    : static_cast<float>(std::max<double>(endScale_, startScale_ - moved));
+  if (scale_ == endScale_) return true;
+  RotateDib(*c_, *d_, spin_ ? static_cast<int>(std::trunc(scale_)) & 1023 : 0, scale_);
+  CDIB& into = toggle_ == 0 ? *b_ : *a_;
+  const CDIB& from = toggle_ == 0 ? *a_ : *b_;
+  MixDib(into, 0, 0, from, 0, 0, *c_, 0, 0, into.width, into.height, weight_);
+  into.CopyToSurface(screen);
+  screen->AddDirty(0, 0, screen->Width(), screen->Height());
+  toggle_ ^= 1;
+  return false;
+}
+
+void CBlurEffect::DrawEnd() { Release(); }
+
+// ---- Blur2 ----
+
+CBlur2Effect::CBlur2Effect(const TransitionEnv* env) : CTransition("CBlur2Effect", env) {}
+CBlur2Effect::~CBlur2Effect() = default;
+
+void CBlur2Effect::Release() {
+  for (auto& p : p_) p.reset();
+}
+
+int CBlur2Effect::Start(bool sideways, int weight, int timeBase, CDirectDrawSurface* screenSurface,
+                        CDirectDrawSurface* source) {
+  Release();
+  if (!screenSurface || !source) return 0;
+  const int w = screenSurface->Width(), h = screenSurface->Height();
+  for (auto& p : p_) {
+    p = ImageOf(source, w, h);
+    if (!p) {
+      Release();
+      return 0;
+    }
+  }
+  const uint32_t total = static_cast<uint32_t>(std::max(1, timeBase)) * 10u;
+  Begin(screenSurface, source, nullptr, total);
+  sideways_ = sideways;
+  weight_ = std::clamp(weight, 0, 255);
+  side_ = std::max(1, sideways ? w : h);
+  SetTiming(StepTiming::ForUnits(duration, side_));
+  reach_ = 0;
+  phase_ = 0;
+  return 1;
+}
+
+bool CBlur2Effect::DrawStep(uint32_t now) {
+  if (!p_[0]) return true;
+  const int limit = side_ / 10;
+  reach_ = static_cast<int>(Timing().Progress(StepsAt(now), limit));
+  if (reach_ == 0) {
+    CopyWholeSurface(screen, oldPicture);
+    return limit == 0;
+  }
+  if (reach_ >= limit) return true;
+  const int dx = sideways_ ? reach_ : 0, dy = sideways_ ? 0 : reach_;
+  static const int kOrder[3][3] = {{1, 0, 2}, {0, 2, 1}, {2, 1, 0}};  // r, s, p per phase
+  CDIB& r = *p_[kOrder[phase_][0]];
+  CDIB& s = *p_[kOrder[phase_][1]];
+  CDIB& p = *p_[kOrder[phase_][2]];
+  const int w = r.width - dx, h = r.height - dy;
+  MixDib(r, 0, 0, s, 0, 0, p, dx, dy, w, h, weight_);
+  MixDib(p, dx, dy, r, dx, dy, s, 0, 0, w, h, weight_);
+  p.CopyToSurface(screen);
+  screen->AddDirty(0, 0, screen->Width(), screen->Height());
+  phase_ = (phase_ + 1) % 3;
+  return false;
+}
+
+void CBlur2Effect::DrawEnd() { Release(); }
