@@ -229,7 +229,7 @@ AlphaRowFn PickRow(int layout, bool vector) {
     case kFormat565: return vector ? Alpha16RowVector<kFormat565> : Alpha16RowScalar<kFormat565>;
     case kFormat888:
       if (!vector) return AlphaTableRow<3>;
-      return __builtin_cpu_supports("ssse3") ? AlphaStepRow888Ssse3 : AlphaStepRowScalar<3>;
+      return HasSsse3() ? AlphaStepRow888Ssse3 : AlphaStepRowScalar<3>;
     case kFormat8888:
       if (!vector) return AlphaTableRow<4>;
       return HasAvx2() ? AlphaStepRow8888Avx2 : AlphaStepRow8888Sse2;

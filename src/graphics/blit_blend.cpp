@@ -233,7 +233,7 @@ MaskRowFn PickMask(int layout, bool vector) {
     case kFormat555: return vector ? Mask16Vector<kFormat555> : Mask16Scalar<kFormat555>;
     case kFormat565: return vector ? Mask16Vector<kFormat565> : Mask16Scalar<kFormat565>;
     case kFormat888:
-      return vector && __builtin_cpu_supports("ssse3") ? Mask888Vector : MaskTableScalar<3>;
+      return vector && HasSsse3() ? Mask888Vector : MaskTableScalar<3>;
     case kFormat8888:
       if (!vector) return MaskTableScalar<4>;
       return HasAvx2() ? Mask8888Avx2 : Mask8888Vector;

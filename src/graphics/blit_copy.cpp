@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphics/cpu_features.h"
 #include "graphics/surface_internal.h"
 
 using namespace blit;
@@ -46,8 +47,7 @@ template <int F>
 void KeyCopyRow(uint8_t* dst, const uint8_t* src, int w) {
   int x = 0;
   if constexpr (F == kFormat888) {
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) x = KeyCopy888Ssse3(dst, src, w);
+    if (HasSsse3()) x = KeyCopy888Ssse3(dst, src, w);
   }
   if constexpr (F == kFormat555 || F == kFormat565) {
     const __m128i key = _mm_set1_epi16(static_cast<short>(F == kFormat555 ? kKey555 : kKey565));

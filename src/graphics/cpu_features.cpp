@@ -33,11 +33,28 @@ bool IsMmxEnabled() { return Flag().load(std::memory_order_relaxed); }
 
 void SetMmxEnabled(bool enabled) { Flag().store(enabled); }
 
+namespace {
+std::atomic<bool> g_wideVectors{true};
+
+bool Supports(bool (*probe)()) { return g_wideVectors.load(std::memory_order_relaxed) && probe(); }
+}  // namespace
+
 bool HasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
+  return Supports([] { return avx2; });
 #else
   return false;
 #endif
 }
+
+bool HasSsse3() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  return Supports([] { return ssse3; });
+#else
+  return false;
+#endif
+}
+
+void SetWideVectorsEnabled(bool enabled) { g_wideVectors.store(enabled); }

@@ -10,5 +10,8 @@ bool IsMmxEnabled();
 // Forces the flag; tests use it to run the scalar and the vector path on the same data.
 void SetMmxEnabled(bool enabled);
 
-// Wider vectors used inside the vector paths when the processor has them (same results).
+// Wider vectors and byte shuffles used inside the vector paths when the processor has them
+// (same results). Tests switch them off to run the plain SSE2 code on the same data.
 bool HasAvx2();
+bool HasSsse3();
+void SetWideVectorsEnabled(bool enabled);

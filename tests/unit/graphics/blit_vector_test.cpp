@@ -45,10 +45,12 @@ struct Rect {
 };
 const Rect kRects[] = {{0, 0, 61, 11, 0, 0}, {3, 1, 37, 7, 5, 2}, {5, 2, 1, 3, 0, 0}, {1, 0, 17, 5, 40, 6}, {2, 3, 58, 8, 1, 0}};
 
-class VectorPaths : public ::testing::TestWithParam<std::tuple<int, bool>> {
+// Paths: 0 scalar (flag off), 1 vector with plain SSE2, 2 vector with AVX2/SSSE3 where present.
+class VectorPaths : public ::testing::TestWithParam<std::tuple<int, int>> {
  protected:
   int format() const { return std::get<0>(GetParam()); }
-  bool mmx() const { return std::get<1>(GetParam()); }
+  bool mmx() const { return std::get<1>(GetParam()) != 0; }
+  bool wide() const { return std::get<1>(GetParam()) == 2; }
 };
 
 // ---- InnerAlphaBlt ----
@@ -82,7 +84,7 @@ void ModelAlphaRow(int format, bool mmx, uint8_t* d, const uint8_t* s, const uin
 }
 
 TEST_P(VectorPaths, InnerAlphaBltMatchesItsFormula) {
-  ScopedMmx flag(mmx());
+  ScopedMmx flag(mmx(), wide());
   std::mt19937 rng(7 + format());
   for (const Rect& r : kRects) {
     CDirectDrawSurface dst, src;
@@ -102,7 +104,7 @@ TEST_P(VectorPaths, InnerAlphaBltMatchesItsFormula) {
 }
 
 TEST_P(VectorPaths, InnerAlphaBltWithAlphaZeroOrFull) {
-  ScopedMmx flag(mmx());
+  ScopedMmx flag(mmx(), wide());
   std::mt19937 rng(3);
   CDirectDrawSurface dst, src;
   ASSERT_EQ(dst.CreateInFormat(45, 6, CDirectDrawSurface::kCapsSystemMemory, format()), 0);
@@ -122,7 +124,7 @@ TEST_P(VectorPaths, InnerAlphaBltWithAlphaZeroOrFull) {
 // ---- BlendConst ----
 
 TEST_P(VectorPaths, BlendConstMatchesItsFormula) {
-  ScopedMmx flag(mmx());
+  ScopedMmx flag(mmx(), wide());
   std::mt19937 rng(11 + format());
   const int B = Bytes(format());
   for (int alphaValue : {1, 77, 128, 254}) {
@@ -155,7 +157,7 @@ TEST_P(VectorPaths, BlendConstMatchesItsFormula) {
 }
 
 TEST_P(VectorPaths, BlendConstZeroWritesNothingAndFullCopiesFront) {
-  ScopedMmx flag(mmx());
+  ScopedMmx flag(mmx(), wide());
   std::mt19937 rng(5);
   CDirectDrawSurface dst, back, front;
   for (CDirectDrawSurface* s : {&dst, &back, &front}) {
@@ -173,7 +175,7 @@ TEST_P(VectorPaths, BlendConstZeroWritesNothingAndFullCopiesFront) {
 // ---- CrossFadeMask ----
 
 TEST_P(VectorPaths, CrossFadeMaskMatchesItsFormula) {
-  ScopedMmx flag(mmx());
+  ScopedMmx flag(mmx(), wide());
   std::mt19937 rng(13 + format());
   const int B = Bytes(format());
   for (int width : {61, 64, 1, 19}) {
@@ -206,11 +208,12 @@ TEST_P(VectorPaths, CrossFadeMaskMatchesItsFormula) {
   }
 }
 
-std::string ParamName(const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
-  return "F" + std::to_string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_vector" : "_scalar");
+std::string ParamName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+  static const char* const kPaths[] = {"_scalar", "_sse2", "_wide"};
+  return "F" + std::to_string(std::get<0>(info.param)) + kPaths[std::get<1>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, VectorPaths,
-                         ::testing::Combine(::testing::ValuesIn(fixture::kAllFormats), ::testing::Bool()), ParamName);
+                         ::testing::Combine(::testing::ValuesIn(fixture::kAllFormats), ::testing::Values(0, 1, 2)), ParamName);
 
 }  // namespace

@@ -137,11 +137,18 @@ inline std::string FirstDifference(const std::vector<uint8_t>& got, const std::v
   return "";
 }
 
-// Forces the vector flag for the lifetime of the object.
+// Forces the vector flag (and, with wide = false, the plain SSE2 code inside the vector paths)
+// for the lifetime of the object.
 class ScopedMmx {
  public:
-  explicit ScopedMmx(bool on) : old_(IsMmxEnabled()) { SetMmxEnabled(on); }
-  ~ScopedMmx() { SetMmxEnabled(old_); }
+  explicit ScopedMmx(bool on, bool wide = true) : old_(IsMmxEnabled()) {
+    SetMmxEnabled(on);
+    SetWideVectorsEnabled(wide);
+  }
+  ~ScopedMmx() {
+    SetMmxEnabled(old_);
+    SetWideVectorsEnabled(true);
+  }
 
  private:
   bool old_;

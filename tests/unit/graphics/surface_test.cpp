@@ -36,7 +36,8 @@ TEST_P(EveryFormat, CreatedSurfaceHasItsSizeAndTwoGuardRows) {
   EXPECT_EQ(s.alpha.width, 800);
   EXPECT_EQ(s.alpha.height, 600);
   EXPECT_FALSE(s.IsDirty());
-  EXPECT_EQ(s.CreateInFormat(10, 10, CDirectDrawSurface::kCapsSystemMemory, GetParam()), CDirectDrawSurface::kAlreadyCreated);
+  EXPECT_EQ(s.CreateInFormat(10, 10, CDirectDrawSurface::kCapsSystemMemory, GetParam()),
+            CDirectDrawSurface::kAlreadyCreated);
   EXPECT_EQ(s.Width(), 800);
 }
 
@@ -67,41 +68,51 @@ TEST_P(EveryFormat, ColourKeyCopyOfLongRowsSkipsExactlyTheKeyPixels) {
   const int f = GetParam();
   const int layout = f == kFormatDib ? kFormat888 : f;
   const uint32_t key = layout == kFormat555 ? 0x03E0 : layout == kFormat565 ? 0x07E0 : 0x00FF00;
-  std::mt19937 rng(77);
-  CDirectDrawSurface src, dst, expected;
-  Make(src, 83, 4, f);
-  Make(dst, 83, 4, f);
-  Make(expected, 83, 4, f);
-  fixture::Randomize(src, rng);
-  fixture::Randomize(dst, rng);
-  expected.Blt(0, 0, 83, 4, &dst, 0, 0, 0);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 83; ++x) {
-      const uint32_t r = rng() % 4;
-      // Keys, near keys (one bit off in any byte) and, for 8888, the key with a fourth byte.
-      if (r == 0) SetPixel(src, x, y, key);
-      if (r == 1) SetPixel(src, x, y, key ^ (1u << (rng() % (layout == kFormat555 ? 15 : layout == kFormat565 ? 16 : 24))));
-      if (r == 2 && layout == kFormat8888) SetPixel(src, x, y, key | 0x5A000000u);
-      const uint32_t v = GetPixel(src, x, y);
-      const bool isKey = layout == kFormat8888 ? (v & 0xFFFFFF) == key : v == key;
-      if (!isKey) SetPixel(expected, x, y, v);
-    }
-  ASSERT_EQ(dst.Blt(0, 0, 83, 4, &src, 0, 0, 1), 0);
-  EXPECT_EQ(fixture::FirstDifference(fixture::Snapshot(dst), fixture::Snapshot(expected)), "");
+  for (bool wide : {true, false}) {
+    fixture::ScopedMmx flag(true, wide);
+    std::mt19937 rng(77);
+    CDirectDrawSurface src, dst, expected;
+    Make(src, 83, 4, f);
+    Make(dst, 83, 4, f);
+    Make(expected, 83, 4, f);
+    fixture::Randomize(src, rng);
+    fixture::Randomize(dst, rng);
+    expected.Blt(0, 0, 83, 4, &dst, 0, 0, 0);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 83; ++x) {
+        const uint32_t r = rng() % 4;
+        // Keys, near keys (one bit off in any byte) and, for 8888, the key with a fourth byte.
+        if (r == 0) SetPixel(src, x, y, key);
+        if (r == 1)
+          SetPixel(src, x, y, key ^ (1u << (rng() % (layout == kFormat555 ? 15 : layout == kFormat565 ? 16 : 24))));
+        if (r == 2 && layout == kFormat8888) SetPixel(src, x, y, key | 0x5A000000u);
+        const uint32_t v = GetPixel(src, x, y);
+        const bool isKey = layout == kFormat8888 ? (v & 0xFFFFFF) == key : v == key;
+        if (!isKey) SetPixel(expected, x, y, v);
+      }
+    ASSERT_EQ(dst.Blt(0, 0, 83, 4, &src, 0, 0, 1), 0);
+    EXPECT_EQ(fixture::FirstDifference(fixture::Snapshot(dst), fixture::Snapshot(expected)), "") << wide;
+  }
 }
 
 TEST_P(EveryFormat, FillRectWhite) {
   const int f = GetParam();
   const int layout = f == kFormatDib ? kFormat888 : f;
-  const uint32_t white = layout == kFormat555 ? 0x7FFF : layout == kFormat565 ? 0xFFFF : layout == kFormat888 ? 0xFFFFFF : 0x00FFFFFF;
-  CDirectDrawSurface s;
-  Make(s, 53, 7, f);
-  if (layout == kFormat8888) SetPixel(s, 5, 2, 0xFF000000u);
-  ASSERT_EQ(s.FillRect(-3, 1, 60, 3, 255, 255, 255), 0);
-  for (int y = 0; y < 7; ++y)
-    for (int x = 0; x < 53; ++x) EXPECT_EQ(GetPixel(s, x, y), (y >= 1 && y < 4) ? white : 0u) << x << "," << y;
-  EXPECT_EQ(s.GetDirty(), (DirtyRect{0, 1, 53, 4}));
-  EXPECT_EQ(s.FillRect(60, 0, 5, 5, 1, 2, 3), CDirectDrawSurface::kNothingToFill);
+  const uint32_t white = layout == kFormat555   ? 0x7FFF
+                         : layout == kFormat565 ? 0xFFFF
+                         : layout == kFormat888 ? 0xFFFFFF
+                                                : 0x00FFFFFF;
+  for (bool wide : {true, false}) {
+    fixture::ScopedMmx flag(true, wide);
+    CDirectDrawSurface s;
+    Make(s, 53, 7, f);
+    if (layout == kFormat8888) SetPixel(s, 5, 2, 0xFF000000u);
+    ASSERT_EQ(s.FillRect(-3, 1, 60, 3, 255, 255, 255), 0);
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 53; ++x) EXPECT_EQ(GetPixel(s, x, y), (y >= 1 && y < 4) ? white : 0u) << x << "," << y;
+    EXPECT_EQ(s.GetDirty(), (DirtyRect{0, 1, 53, 4}));
+    EXPECT_EQ(s.FillRect(60, 0, 5, 5, 1, 2, 3), CDirectDrawSurface::kNothingToFill);
+  }
   CDirectDrawSurface empty;
   EXPECT_EQ(empty.FillRect(0, 0, 5, 5, 1, 2, 3), CDirectDrawSurface::kNoSurface);
 }
@@ -120,7 +131,9 @@ TEST_P(EveryFormat, NoiseCarriesOneGeneratorAcrossCalls) {
     for (int x = 0; x + 1 < 7; x += 2) {
       state = state * 1103515245u + 12345u;
       const uint32_t g = (state >> 16) & 0xFF;
-      uint32_t v = layout == kFormat555 ? (g >> 3) * 0x421u : layout == kFormat565 ? (g >> 3) << 11 | (g >> 2) << 5 | (g >> 3) : g * 0x010101u;
+      uint32_t v = layout == kFormat555   ? (g >> 3) * 0x421u
+                   : layout == kFormat565 ? (g >> 3) << 11 | (g >> 2) << 5 | (g >> 3)
+                                          : g * 0x010101u;
       EXPECT_EQ(GetPixel(s, x, y), v);
       EXPECT_EQ(GetPixel(s, x + 1, y), v);
     }
@@ -137,8 +150,14 @@ TEST_P(EveryFormat, InvertComplementsTheColour) {
   const int layout = f == kFormatDib ? kFormat888 : f;
   CDirectDrawSurface s;
   Make(s, 3, 1, f);
-  const uint32_t in = layout == kFormat555 ? 0x1234 : layout == kFormat565 ? 0x1234 : layout == kFormat888 ? 0x123456 : 0x77123456;
-  const uint32_t out = layout == kFormat555 ? 0x6DCB : layout == kFormat565 ? 0xEDCB : layout == kFormat888 ? 0xEDCBA9 : 0x00EDCBA9;
+  const uint32_t in = layout == kFormat555   ? 0x1234
+                      : layout == kFormat565 ? 0x1234
+                      : layout == kFormat888 ? 0x123456
+                                             : 0x77123456;
+  const uint32_t out = layout == kFormat555   ? 0x6DCB
+                       : layout == kFormat565 ? 0xEDCB
+                       : layout == kFormat888 ? 0xEDCBA9
+                                              : 0x00EDCBA9;
   SetPixel(s, 1, 0, in);
   ASSERT_EQ(s.Invert(), 0);
   EXPECT_EQ(GetPixel(s, 1, 0), out);
@@ -158,14 +177,14 @@ struct ClipCase {
 
 TEST(Clipping, TwoSurfaceCopiesKeepTheCorrespondence) {
   const ClipCase cases[] = {
-      {-10, 0, 30, 5, 0, 0, 0, {0, 0, 20, 5}, 0, 0, 10, 0},      // negative dx cuts the source
-      {0, -2, 5, 5, 3, 0, 0, {0, 0, 5, 3}, 0, 0, 3, 2},          // negative dy
-      {4, 1, 10, 3, -3, 0, 0, {7, 1, 14, 4}, 7, 1, 0, 0},        // negative sx moves the target
-      {35, 6, 10, 10, 0, 0, 0, {35, 6, 40, 8}, 35, 6, 0, 0},     // past the destination's end
-      {0, 0, 10, 10, 28, 7, 0, {0, 0, 2, 1}, 0, 0, 28, 7},       // past the source's end
-      {40, 0, 5, 5, 0, 0, 1, {}, 0, 0, 0, 0},                    // outside the destination
-      {0, 0, 5, 5, 30, 0, 1, {}, 0, 0, 0, 0},                    // outside the source
-      {-6, 0, 5, 5, 0, 0, 1, {}, 0, 0, 0, 0},                    // cut away completely
+      {-10, 0, 30, 5, 0, 0, 0, {0, 0, 20, 5}, 0, 0, 10, 0},   // negative dx cuts the source
+      {0, -2, 5, 5, 3, 0, 0, {0, 0, 5, 3}, 0, 0, 3, 2},       // negative dy
+      {4, 1, 10, 3, -3, 0, 0, {7, 1, 14, 4}, 7, 1, 0, 0},     // negative sx moves the target
+      {35, 6, 10, 10, 0, 0, 0, {35, 6, 40, 8}, 35, 6, 0, 0},  // past the destination's end
+      {0, 0, 10, 10, 28, 7, 0, {0, 0, 2, 1}, 0, 0, 28, 7},    // past the source's end
+      {40, 0, 5, 5, 0, 0, 1, {}, 0, 0, 0, 0},                 // outside the destination
+      {0, 0, 5, 5, 30, 0, 1, {}, 0, 0, 0, 0},                 // outside the source
+      {-6, 0, 5, 5, 0, 0, 1, {}, 0, 0, 0, 0},                 // cut away completely
   };
   for (int mode : {0, 1, 2}) {
     for (const ClipCase& c : cases) {
@@ -186,7 +205,9 @@ TEST(Clipping, TwoSurfaceCopiesKeepTheCorrespondence) {
         int outside = 0;
         for (int y = 0; y < 8; ++y)
           for (int x = 0; x < 40; ++x)
-            if ((x < c.dirty.left || x >= c.dirty.right || y < c.dirty.top || y >= c.dirty.bottom) && GetPixel(dst, x, y) != 0) ++outside;
+            if ((x < c.dirty.left || x >= c.dirty.right || y < c.dirty.top || y >= c.dirty.bottom) &&
+                GetPixel(dst, x, y) != 0)
+              ++outside;
         EXPECT_EQ(outside, 0);
       }
     }
@@ -251,8 +272,14 @@ TEST(BlendTables, SelfBlendIsExactAndSumsStayInRange) {
 class Recorder : public ISurfaceObserver {
  public:
   void OnSurfaceCreated(CDirectDrawSurface* s) override { events.push_back("+" + std::to_string(s->Width())); }
-  void OnSurfaceReleased(CDirectDrawSurface* s) override { (void)s; events.push_back("-"); }
-  void OnBackBufferPaint(CDirectDrawSurface* s) override { (void)s; events.push_back("paint"); }
+  void OnSurfaceReleased(CDirectDrawSurface* s) override {
+    (void)s;
+    events.push_back("-");
+  }
+  void OnBackBufferPaint(CDirectDrawSurface* s) override {
+    (void)s;
+    events.push_back("paint");
+  }
   std::vector<std::string> events;
 };
 
