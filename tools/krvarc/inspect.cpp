@@ -74,7 +74,11 @@ int VerifyCommand(const ToolArgs& args) {
       ++bad;
     }
   }
-  if (bad) return Fail(path + ": " + std::to_string(bad) + " of " + std::to_string(entries.size()) + " entries damaged");
+  if (bad) {
+    const bool all = bad == entries.size();
+    return Fail(path + ": " + std::to_string(bad) + " of " + std::to_string(entries.size()) + " entries damaged" +
+                (all ? " (is the key right?)" : ""));
+  }
   std::printf("%s: %zu entries, all readable\n", path.c_str(), entries.size());
   return 0;
 }
