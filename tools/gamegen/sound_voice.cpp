@@ -134,7 +134,7 @@ Pcm Speak(const Voice& voice, const std::u32string& reading, uint32_t seed) {
   std::vector<float> out(size_t(total * kRate), 0.0f);
   Random rnd(seed);
   Resonator r1, r2, r3, nasal, noiseBand;
-  double phase = 0, f1 = 500, f2 = 1500, f3 = 2500, amp = 0, lp = 0;
+  double phase = 0, f1 = 500, f2 = 1500, f3 = 2500, amp = 0, lp = 0, nasalMix = 0, noiseAmp = 0;
   size_t k = size_t(0.08 * kRate);
   double elapsed = 0, voicedTotal = total - 0.33;
   for (size_t mi = 0; mi < morae.size(); ++mi) {
@@ -177,17 +177,20 @@ Pcm Speak(const Voice& voice, const std::u32string& reading, uint32_t seed) {
       double noise = rnd.Unit() * 2 - 1;
       double source = (pulse - 0.3) + noise * voice.breath;
       lp += (source - lp) * 0.5;
-      double v = 0;
-      if (nasalCon && inCon) {
-        v = nasal.Step(lp, 260 * voice.formant, 90) * 0.6;
-      } else {
-        v = r1.Step(lp, f1, 90) * 1.0 + r2.Step(lp, f2, 120) * 0.6 + r3.Step(lp, f3, 180) * 0.3;
-      }
-      v *= amp;
-      if (inCon && (fric || stop)) {
-        double burst = stop ? std::exp(-t * 200) : SmoothStep(0, 0.02f, float(t)) * (1 - SmoothStep(float(conLen) - 0.015f, float(conLen), float(t)));
-        v += noiseBand.Step(noise, noiseFreq, 1800) * burst * (con == "h" ? 0.8 : 1.6);
-      }
+      // Every filter runs on every sample and the nasal and oral sounds cross-fade, so that a
+      // change of consonant never clicks.
+      nasalMix += ((nasalCon && inCon ? 1.0 : 0.0) - nasalMix) * 0.006;
+      double oral = r1.Step(lp, f1, 90) * 1.0 + r2.Step(lp, f2, 120) * 0.6 + r3.Step(lp, f3, 180) * 0.3;
+      double nose = nasal.Step(lp, 260 * voice.formant, 90) * 0.6;
+      double v = (oral * (1 - nasalMix) + nose * nasalMix) * amp;
+      double hiss = noiseBand.Step(noise, noiseFreq, 1800);
+      double burst = 0;
+      if (inCon && stop) burst = SmoothStep(0, 0.003f, float(t)) * std::exp(-t * 120) * 0.5;
+      if (inCon && fric)
+        burst = SmoothStep(0, 0.02f, float(t)) * (1 - SmoothStep(float(conLen) - 0.015f, float(conLen), float(t))) *
+                (con == "h" ? 0.5 : 0.9);
+      noiseAmp += (burst - noiseAmp) * 0.02;
+      v += hiss * noiseAmp;
       if (con == "r" && inCon) v *= 0.4;
       out[k] += float(v * 0.9);
     }
