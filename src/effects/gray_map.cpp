@@ -126,8 +126,9 @@ int CGrayMap::CopyRect(int dx, int dy, int w, int h, const CGrayMap& source, int
 }
 
 int CGrayMap::DrawTransformed(int x, int y, int halfW, int halfH, const CGrayMap& source,
-                              int angle, float scale, const TrigTables& tables) {
+                              int angle, float scale, const TrigTables& given) {
   if (!pixels || !source.pixels || !(scale > 0.0f)) return 0;
+  const TrigTables& tables = given.sine && given.cosine ? given : BuiltInTrigTables();
   const int a = angle & 1023;
   const int s = tables.sine[a];
   const int c = tables.cosine[a];

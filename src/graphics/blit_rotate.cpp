@@ -15,7 +15,8 @@ struct Walk {
   long long startX, startY, xu, yu, xv, yv;
 };
 
-Walk MakeWalk(double cx, double cy, double px, double py, int angle, int scale, const TrigTables& tables) {
+Walk MakeWalk(double cx, double cy, double px, double py, int angle, int scale, const TrigTables& given) {
+  const TrigTables& tables = given.sine && given.cosine ? given : BuiltInTrigTables();
   const int a = angle & 1023;
   const double s = tables.sine[a], c = tables.cosine[a];
   const double k = 1024.0 / scale;
