@@ -374,3 +374,38 @@ TEST(Mp3, DamageInTheMiddleEndsTheSoundWithSilence) {
   EXPECT_FALSE(b.IsPlaying());
   for (size_t f = rig.Frames() - 44100; f < rig.Frames(); ++f) ASSERT_EQ(rig.Left(f), 0);
 }
+
+TEST(SoundBuffer, TruncatedFilesPlayWhatIsThere) {
+  Bytes wav = Wav(Ramp(20000), 2, 44100);
+  Bytes cut(wav.begin(), wav.begin() + 44 + 4 * 5000);  // the data chunk still claims 20000 frames
+  // Noise, so that half of the file holds audio pages and not only the headers.
+  std::vector<int16_t> noise(44100 * 2 * 2);
+  uint32_t seed = 5;
+  for (int16_t& v : noise) v = static_cast<int16_t>((seed = seed * 1664525u + 1013904223u) >> 20) - 2048;
+  Bytes ogg = Ogg(noise, 2, 44100);
+  Bytes cutOgg(ogg.begin(), ogg.begin() + ogg.size() / 2);
+  Bytes mp3 = Mp3(Tone(44100 * 2, 2, 44100, 440, 9000), 2, 44100);
+  Bytes cutMp3(mp3.begin(), mp3.begin() + mp3.size() / 2);
+  struct Case {
+    const char* name;
+    Bytes image;
+  } cases[] = {{"wav", cut}, {"ogg", cutOgg}, {"mp3", cutMp3}};
+  for (const Case& c : cases) {
+    if (c.image.empty()) {
+      std::printf("lame is not installed: the truncated MP3 case is skipped\n");
+      continue;
+    }
+    for (int kind : {kStatic, kStream}) {
+      SoundRig rig;
+      CSoundBuffer b;
+      ASSERT_EQ(rig.manager.CreateBuffer(b, c.image.data(), c.image.size(), kind), 0) << c.name << " " << kind;
+      b.Play(0);
+      rig.Run(4000, 33);
+      EXPECT_FALSE(b.IsPlaying()) << c.name << kind;
+      if (std::string(c.name) == "wav") {
+        EXPECT_EQ(RampIndex(rig.Mix(), 4999), 4999);
+        for (size_t f = 5000; f < rig.Frames(); ++f) ASSERT_EQ(rig.Left(f), 0) << f;
+      }
+    }
+  }
+}

@@ -345,3 +345,20 @@ TEST(SystemChannels, TheSameMusicIsNotRestartedUnlessAsked) {
   EXPECT_EQ(play1, play2);
   EXPECT_NE(play1, 0u);
 }
+
+TEST(SoundChannel, WithoutADeviceOrAFileNothingPlays) {
+  SoundRig rig;
+  StandardFiles(rig);
+  CSoundManager noDevice;  // never initialised
+  CSoundChannel c;
+  c.Bind(&noDevice, &rig.tasks, &rig.receivers);
+  c.SetArchive(&rig.bgm);
+  EXPECT_EQ(c.LoadPlay(2, "dc.wav", 1), -2);
+  EXPECT_EQ(c.PlayLoaded(0), -1);
+  // A fade-in whose start fails gives the volume back and does not run.
+  CSoundChannel& bgm = rig.sound.Channel(0);
+  bgm.configuredVolume = -300;
+  EXPECT_EQ(bgm.FadeIn(2, "missing.wav", 1, 1000), -2);
+  EXPECT_EQ(bgm.buffer.Volume(), -300);
+  EXPECT_FALSE(rig.tasks.Contains(&bgm));
+}
