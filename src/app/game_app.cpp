@@ -6,7 +6,9 @@
 #include "graphics/blend_tables.h"
 #include "graphics/cpu_features.h"
 #include "platform/clock.h"
+#include "platform/encoding.h"
 #include "platform/host.h"
+#include "platform/input_driver.h"
 #include "platform/paths.h"
 #include "res/resources.h"
 
@@ -30,6 +32,8 @@ int CGameApp::MessageLoop() {
   height = ClientHeight();
   dataDirectory = installation.Data().installPath;
   if (!StartupLoading()) return 0;
+  if (InputScriptDriver* driver = GetHost() ? GetHost()->InputDriver() : nullptr)
+    driver->SetVariableDump([this] { return DumpVariables(); });
   window.SetMenu(LoadMenuResource(kMenuShipped));
   RefreshMenuChecks();
   tasks.Sweep();
@@ -80,6 +84,19 @@ void CGameApp::ShutDown() {
   if (FullScreen()) SetFullScreenCommand(false);
   installation.ReleaseInstance();
   tasks.Remove(&draw);
+}
+
+std::string CGameApp::DumpVariables() const {
+  std::string text;
+  for (int slot = 0; slot < VariableTable::kSlots; ++slot) {
+    const VariableSlot& v = variables.At(slot);
+    if (v.name[0] == 0) continue;
+    text += Cp932ToUtf8(v.name);
+    text += '=';
+    text += std::to_string(v.value);
+    text += '\n';
+  }
+  return text;
 }
 
 void CGameApp::RequestQuit() {

@@ -51,6 +51,8 @@ class CGameApp : public CKRVApp {
   int StartupLoading();
   // "sys/setting.ini": read movieSkip, or create the file with "OFF".
   void LoadSettingFile();
+  // Every named variable as name=value lines, UTF-8 (the input script's "vars").
+  std::string DumpVariables() const;
 
   CConfirmBox confirmBox;
   CInstallation installation;

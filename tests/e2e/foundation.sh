@@ -29,6 +29,11 @@ check "missing Script.arc" contains "$WORK/empty.out" "MSGBOX ERROR	Script.arc�
 check "setting.ini created" test "$(iconv -f CP932 -t UTF-8 "$game/sys/setting.ini" | od -An -c)" = \
   "$(printf 'ムービーの読み飛ばし=OFF\r\n' | od -An -c)"
 
+# The variables of num.csv, dumped by name.
+printf 'vars v.txt\nquit\n' > "$WORK/vars.txt"
+"$HEADLESS" --headless --dir "$game" --input "$WORK/vars.txt" --dump "$WORK/dump" > /dev/null
+check "vars dump" test "$(cat "$WORK/dump/v.txt")" = "$(printf 'flag_a=0\ng_seen=0')"
+
 # Archives that are missing or broken stop the start-up with their messages.
 cp -r "$game" "$WORK/nopict" && rm "$WORK/nopict/Pict.arc"
 "$HEADLESS" --headless --dir "$WORK/nopict" > "$WORK/nopict.out"
