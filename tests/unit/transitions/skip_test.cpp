@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "effects/transitions/circle.h"
+#include "effects/transitions/distortions.h"
+#include "effects/transitions/mask_transitions.h"
 #include "effects/transitions/fades.h"
 #include "effects/transitions/pattern.h"
 #include "effects/transitions/scroll.h"
@@ -26,8 +28,18 @@ struct Kinds {
         after(MakeSolid(kFormat8888, kW, kH, kNew)),
         wide(MakeSolid(kFormat8888, 2 * kW, kH, kOld)),
         cross(&h.env), cross2(&h.env), noise(&h.env), waip(&h.env), blind(&h.env),
-        circle(&h.env, tables.tables), pattern(&h.env), scroll(&h.env), scroll2(&h.env) {
+        circle(&h.env, tables.tables), pattern(&h.env), scroll(&h.env), scroll2(&h.env),
+        alphaC(&h.env), imageCross(&h.env), imageBlind(&h.env), imageCross2(&h.env),
+        raster(&h.env), water(&h.env, kW, kH), whirl(&h.env, kW, kH), zoom(&h.env, false),
+        zoomR(&h.env, true) {
     wide->FillRect(kW, 0, kW, kH, kNew.r, kNew.g, kNew.b);
+    // Mask pictures: a horizontal gradient of the screen's size.
+    h.env.loadMask = [](const char*, CGrayMap& into) {
+      into.Create(kW, kH);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) into.Row(y)[x] = static_cast<uint8_t>(x * 8);
+      return true;
+    };
   }
 
   struct Kind {
@@ -50,6 +62,15 @@ struct Kinds {
         {"Scroll", &scroll, [=, this] { return scroll.Start(1000, 0, 0, kW, 0, s, w); }, kNew},
         {"Scroll2", &scroll2,
          [=, this] { return scroll2.Start(1000, 0, 0, kW, 0, s, w, 0, 0, nullptr); }, kNew},
+        {"AlphaC", &alphaC, [=, this] { return alphaC.Start(1000, "m", 0, 1024, true, s, o, n); }, kNew},
+        {"ImageCross", &imageCross, [=, this] { return imageCross.Start(1000, "m", s, o, n); }, kNew},
+        {"ImageBlind", &imageBlind, [=, this] { return imageBlind.Start(1000, "m", true, s, o, n); }, kNew},
+        {"ImageCross2", &imageCross2, [=, this] { return imageCross2.Start(1000, "m", 2, s, o, n); }, kNew},
+        {"Raster", &raster, [=, this] { return raster.Start(1000, s, o, n); }, kNew},
+        {"Water", &water, [=, this] { return water.Start(1000, s, o, n); }, kNew},
+        {"Whirl", &whirl, [=, this] { return whirl.Start(1000, s, o, n); }, kNew},
+        {"Zoom", &zoom, [=, this] { return zoom.Start(0, 1024, 1000, s, o, n); }, kNew},
+        {"ZoomR", &zoomR, [=, this] { return zoomR.Start(0, 1024, 1000, s, o, n); }, kNew},
     };
   }
 
@@ -63,6 +84,14 @@ struct Kinds {
   CPatternTransition pattern;
   CScrollTransition scroll;
   CScroll2Transition scroll2;
+  CAlphaCTransition alphaC;
+  CImageCrossTransition imageCross;
+  CImageBlindTransition imageBlind;
+  CImageCross2Transition imageCross2;
+  CRasterTransition raster;
+  CWaterTransition water;
+  CWhirlTransition whirl;
+  CZoomTransition zoom, zoomR;
 };
 
 }  // namespace
@@ -83,6 +112,7 @@ TEST(TransitionSkip, ClickEndsEveryKindOnTheNextFrame) {
     SCOPED_TRACE(k.name);
     const uint32_t t0 = h.Now();
     Waiter w;
+    kinds.screen->Blt(0, 0, kW, kH, kinds.before.get(), 0, 0, 0);
     ASSERT_EQ(k.start(), 1);
     k.object->LinkWaiter(w.link);
     k.object->SetSkippable(1);
@@ -98,7 +128,7 @@ TEST(TransitionSkip, ClickEndsEveryKindOnTheNextFrame) {
     EXPECT_FALSE(h.tasks.Contains(k.object));
     EXPECT_EQ(k.object->removePending, 1);  // the receiver list drops it at its next dispatch
   }
-  EXPECT_EQ(ends, 10);
+  EXPECT_EQ(ends, 19);
 }
 
 TEST(TransitionSkip, WhichMessagesSkip) {
