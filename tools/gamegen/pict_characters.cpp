@@ -66,7 +66,7 @@ void Mouth(Canvas& c, float x, float y, int kind) {
   }
 }
 
-void Figure(Canvas& c, const Look& l) {
+void Figure(Canvas& c, const Look& l, bool eyesClosed = false, int mouth = 0) {
   const float cx = 200, headY = 190;
   // Hair behind the head.
   if (l.girl) {
@@ -102,12 +102,17 @@ void Figure(Canvas& c, const Look& l) {
   c.Ellipse(112, headY + 16, 12, 18, l.skin);
   c.Ellipse(288, headY + 16, 12, 18, l.skin);
   c.Ellipse(cx, headY, 88, 100, l.skin);
-  OpenEye(c, kEyeLX, kEyeY, l);
-  OpenEye(c, kEyeRX, kEyeY, l);
+  if (eyesClosed) {
+    ClosedEye(c, kEyeLX, kEyeY + 6);
+    ClosedEye(c, kEyeRX, kEyeY + 6);
+  } else {
+    OpenEye(c, kEyeLX, kEyeY, l);
+    OpenEye(c, kEyeRX, kEyeY, l);
+  }
   c.Capsule(146, 160, 182, 156, 2.4f, l.hairDark);
   c.Capsule(218, 156, 254, 160, 2.4f, l.hairDark);
   c.Capsule(201, 224, 198, 232, 1.4f, Mix(l.skin, Hex(0x9a6a5a), 0.5f));
-  Mouth(c, cx, kMouthY, 0);
+  Mouth(c, cx, kMouthY, mouth);
   // Front hair.
   if (l.girl) {
     c.Ellipse(cx, headY - 60, 96, 58, l.hair);
@@ -137,25 +142,19 @@ void Figure(Canvas& c, const Look& l) {
   }
 }
 
-// A patch of bare skin with soft edges, so that a part covers what the figure drew there.
-Canvas SkinPatch(int w, int h, const Rgba& skin) {
+// A part is the figure drawn with that face, cut to the part's rectangle: whatever the figure
+// has there (skin, hair tips, eyebrows) comes along, so the part fits without a seam.
+Canvas Cut(const Look& l, bool eyesClosed, int mouth, int x0, int y0, int w, int h) {
+  Canvas full(400, 600);
+  Figure(full, l, eyesClosed, mouth);
   Canvas p(w, h);
-  p.RoundRect(1, 1, w - 1.0f, h - 1.0f, 10, skin);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.Set(x, y, full.At(x0 + x, y0 + y));
   return p;
 }
 
-Canvas EyesClosed(const Look& l) {
-  Canvas p = SkinPatch(kEyesW, kEyesH, l.skin);
-  ClosedEye(p, kEyeLX - kEyesX, kEyeY - kEyesY + 6);
-  ClosedEye(p, kEyeRX - kEyesX, kEyeY - kEyesY + 6);
-  return p;
-}
-
-Canvas MouthPart(const Look& l, int kind) {
-  Canvas p = SkinPatch(kMouthW, kMouthH, l.skin);
-  Mouth(p, 200 - kMouthX, kMouthY - kMouthY0, kind);
-  return p;
-}
+Canvas EyesClosed(const Look& l) { return Cut(l, true, 0, kEyesX, kEyesY, kEyesW, kEyesH); }
+Canvas MouthPart(const Look& l, int kind) { return Cut(l, false, kind, kMouthX, kMouthY0, kMouthW, kMouthH); }
 
 Canvas Blush() {
   Canvas p(kBlushW, kBlushH);
