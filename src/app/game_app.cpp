@@ -35,7 +35,7 @@ int CGameApp::MessageLoop() {
   if (InputScriptDriver* driver = GetHost() ? GetHost()->InputDriver() : nullptr)
     driver->SetVariableDump([this] { return DumpVariables(); });
   window.SetMenu(LoadMenuResource(kMenuShipped));
-  RefreshMenuChecks();
+  LoadSystemSettings();
   tasks.Sweep();
   tasks.Add(&draw, kPriorityFlip);
   LoadSettingFile();
@@ -80,8 +80,24 @@ bool CGameApp::RunFrame() {
   return true;
 }
 
+void CGameApp::LoadSystemSettings() {
+  game.SetScriptFiles(&scriptFiles);
+  game.SetVariables(&variableBinding);
+  game.SetSystemData(&systemData);
+  game.SetReadFlags(&readFlags);
+  LoadSystemData(systemData, dataDirectory, &variableBinding, &scriptFiles);
+  RefreshMenuChecks();
+  if (systemData.displayMode == 1) SetFullScreenCommand(true);
+  if (!readFlags.LoadReadFlags(dataDirectory, scriptFiles)) ShowError("既読が初期化されていません");
+}
+
 void CGameApp::ShutDown() {
-  if (FullScreen()) SetFullScreenCommand(false);
+  if (FullScreen()) {
+    draw.SetFullScreen(0);
+    RefreshMenuChecks();
+  }
+  SaveSystemData(systemData, dataDirectory, &variableBinding);
+  readFlags.SaveReadFlags(dataDirectory);
   installation.ReleaseInstance();
   tasks.Remove(&draw);
 }
@@ -120,6 +136,26 @@ void CGameApp::RefreshMenuChecks() {
   bool full = FullScreen();
   SetMenuCheck(40015, !full);
   SetMenuCheck(40016, full);
+  for (int command : {40107, 40108, 40038, 40043, 40040, 40113, 40112, 40042, 40082, 40083, 40084, 40085, 40104})
+    SetMenuCheck(command, MenuFlag(systemData, command) == 1);
+}
+
+void CGameApp::ApplySoundSettings() {}
+
+void CGameApp::ToggleSetting(int command) {
+  int value = ToggleMenuFlag(systemData, command);
+  if (value < 0) return;
+  SetMenuCheck(command, value == 1);
+  switch (command) {
+    case 40107:
+      for (int mute : {40108, 40038, 40043}) SetMenuCheck(mute, MenuFlag(systemData, mute) == 1);
+      ApplySoundSettings();
+      break;
+    case 40108:
+    case 40038:
+    case 40043: ApplySoundSettings(); break;
+    default: break;
+  }
 }
 
 void CGameApp::BringToFront() {
@@ -176,8 +212,28 @@ void CGameApp::OnCommand(int command) {
       if (ScreenRunning()) PostGameScreenAction(kActionLoad);
       break;
     case 40047: RequestQuit(); break;
-    case 40015: SetFullScreenCommand(false); break;
-    case 40016: SetFullScreenCommand(true); break;
+    case 40015:
+      SetFullScreenCommand(false);
+      systemData.displayMode = 0;
+      break;
+    case 40016:
+      SetFullScreenCommand(true);
+      systemData.displayMode = 1;
+      break;
+    case 40107:
+    case 40108:
+    case 40038:
+    case 40043:
+    case 40040:
+    case 40112:
+    case 40113:
+    case 40042:
+    case 40082:
+    case 40083:
+    case 1053:
+    case 40084:
+    case 40085:
+    case 40104: ToggleSetting(command); break;
     case 40109: OpenOptionsDialog(1); break;
     case 40110: OpenOptionsDialog(2); break;
     case 40111: OpenOptionsDialog(3); break;
@@ -202,7 +258,11 @@ int CGameApp::WndProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYUP: OnKeyUp(static_cast<int>(wParam)); return 0;
     case WM_SYSKEYUP:
-      if (wParam == VK_RETURN) SetFullScreenCommand(!FullScreen());
+      if (wParam == VK_RETURN) {
+        bool toWindow = systemData.displayMode == 1;
+        SetFullScreenCommand(!toWindow);
+        systemData.displayMode = toWindow ? 0 : 1;
+      }
       return 0;
     case WM_COMMAND: OnCommand(LoWord(wParam)); return 0;
     case WM_SYSCOMMAND:

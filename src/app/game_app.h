@@ -10,7 +10,12 @@
 #include "app/confirm_box.h"
 #include "app/installation.h"
 #include "app/krv_app.h"
+#include "persist/read_flags.h"
+#include "persist/system_data.h"
 #include "resources/archive.h"
+#include "script/script_engine.h"
+#include "script/script_files.h"
+#include "script/variable_binding.h"
 #include "script/variable_table.h"
 
 // Actions the game screen takes from the menu and keys (numbers of the game screen's pending
@@ -58,6 +63,11 @@ class CGameApp : public CKRVApp {
   CInstallation installation;
   CArchive scriptArc, pictArc, bgmArc, seArc, voiceArc;
   VariableTable variables;
+  CVariableBinding variableBinding{variables};
+  CArchiveScriptFiles scriptFiles{scriptArc};
+  SystemData systemData;
+  CReadFlags readFlags;
+  ScriptEngine game;
   // Tables read at start-up for the message window, scene composition and name plates.
   std::vector<uint8_t> iconTable, highlightTable, namePlateTable;
   // Loose data files instead of the archives (debug configuration only; empty when shipped).
@@ -79,6 +89,11 @@ class CGameApp : public CKRVApp {
   void ReturnToTitle(bool keepMusicRoom);
   void OnKeyUp(int key);
   void OnCommand(int command);
+  // A menu toggle of the system data: flip it, follow with the marks and apply its effect.
+  void ToggleSetting(int command);
+  // The settings, system data and read flags at start-up.
+  void LoadSystemSettings();
+  void ApplySoundSettings();
   void ShowError(const char* text);
 };
 

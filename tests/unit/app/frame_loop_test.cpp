@@ -80,3 +80,27 @@ TEST_F(FrameLoopTest, AltEnterTwiceReturnsToTheStartingMode) {
   EXPECT_TRUE(host.MenuChecked(40015));
   EXPECT_FALSE(host.MenuChecked(40016));
 }
+
+TEST_F(FrameLoopTest, MenuTogglesFlipTheSettingsAndTheirMarks) {
+  app.RefreshMenuChecks();
+  EXPECT_FALSE(host.MenuChecked(40107));
+  app.window.WindowProc(WM_COMMAND, 40107, 0);  // mute everything
+  EXPECT_EQ(app.systemData.allMute, 1);
+  for (int mark : {40107, 40108, 40038, 40043}) EXPECT_TRUE(host.MenuChecked(mark)) << mark;
+  app.window.WindowProc(WM_COMMAND, 40108, 0);  // BGM alone back on
+  EXPECT_FALSE(host.MenuChecked(40108));
+  EXPECT_TRUE(host.MenuChecked(40038));
+  int effects = app.systemData.effectsCut;
+  app.window.WindowProc(WM_COMMAND, 40040, 0);
+  EXPECT_NE(app.systemData.effectsCut, effects);
+  EXPECT_EQ(host.MenuChecked(40040), MenuFlag(app.systemData, 40040) == 1);
+}
+
+TEST_F(FrameLoopTest, WindowAndFullScreenCommandsStoreTheDisplayMode) {
+  app.window.WindowProc(WM_COMMAND, 40016, 0);
+  EXPECT_EQ(app.systemData.displayMode, 1);
+  EXPECT_TRUE(host.IsFullScreen());
+  app.window.WindowProc(WM_COMMAND, 40015, 0);
+  EXPECT_EQ(app.systemData.displayMode, 0);
+  EXPECT_FALSE(host.IsFullScreen());
+}

@@ -174,7 +174,7 @@ TEST_P(MenuToggleTest, FlipsItsFlag) {
 INSTANTIATE_TEST_SUITE_P(
     Menu, MenuToggleTest,
     testing::Values(ToggleCase{40108, &SystemData::bgmMute, 0}, ToggleCase{40038, &SystemData::seMute, 1},
-                    ToggleCase{40043, &SystemData::voiceMute, 0}, ToggleCase{40040, &SystemData::effectsOn, 0},
+                    ToggleCase{40043, &SystemData::voiceMute, 0}, ToggleCase{40040, &SystemData::effectsCut, 0},
                     ToggleCase{40112, &SystemData::autoMode, 0}, ToggleCase{40113, &SystemData::skipUnread, 0},
                     ToggleCase{40042, &SystemData::cursorFollow, 1},
                     ToggleCase{40082, &SystemData::lowerMusicDuringVoice, 1},
