@@ -63,6 +63,12 @@ struct World {
       into.alpha.CopyRect(0, 0, p->Width(), p->Height(), p->alpha, 0, 0, 0);
       return true;
     };
+    env.loadMask = [](const char*, CGrayMap& into) {
+      into.Create(kW, kH);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) into.Row(y)[x] = static_cast<uint8_t>((x + y) * 255 / (kW + kH));
+      return true;
+    };
     set = std::make_unique<CTransitionSet>(env, &Tables());
     const char table[] = "seq_枚数=3\r\nseq_0=a,300\r\nseq_1=bb,600\r\nseq_2=ccc,1000\r\n";
     set->InstantChange().SetTable(reinterpret_cast<const uint8_t*>(table), sizeof table - 1);
@@ -121,6 +127,21 @@ const std::vector<KindCase>& Kinds() {
       {"InstantChange", [](World& w) { w.set->InstantChange().Start(w.screen.get(), "seq", 1); return &w.set->InstantChange(); }},
       {"Scroll", [](World& w) { w.set->Scroll().Start(1000, 0, 0, 800, 600, w.screen.get(), w.wide.get()); return &w.set->Scroll(); }},
       {"Scroll2", [](World& w) { w.set->Scroll2().Start(1000, 0, 0, 800, 600, w.screen.get(), w.wide.get(), 300, 100, w.character.get()); return &w.set->Scroll2(); }},
+      {"AlphaC", [](World& w) { w.set->AlphaC().Start(1000, "m", 0, 2048, true, w.screen.get(), w.before.get(), w.after.get()); return &w.set->AlphaC(); }},
+      {"ImageCross", [](World& w) { w.set->ImageCross().Start(1000, "m", w.screen.get(), w.before.get(), w.after.get()); return &w.set->ImageCross(); }},
+      {"ImageBlind_soft", [](World& w) { w.set->ImageBlind().Start(1000, "m", true, w.screen.get(), w.before.get(), w.after.get()); return &w.set->ImageBlind(); }},
+      {"ImageCross2_right", [](World& w) { w.set->ImageCross2().Start(1000, "m", 2, w.screen.get(), w.before.get(), w.after.get()); return &w.set->ImageCross2(); }},
+      {"ImageCross2_top", [](World& w) { w.set->ImageCross2().Start(1000, "m", 1, w.screen.get(), w.before.get(), w.after.get()); return &w.set->ImageCross2(); }},
+      {"Raster", [](World& w) { w.set->Raster().Start(1000, w.screen.get(), w.before.get(), w.after.get()); return &w.set->Raster(); }},
+      {"Water", [](World& w) { w.set->Water().Start(1000, w.screen.get(), w.before.get(), w.after.get()); return &w.set->Water(); }},
+      {"Whirl", [](World& w) { w.set->Whirl().Start(1000, w.screen.get(), w.before.get(), w.after.get()); return &w.set->Whirl(); }},
+      {"Zoom", [](World& w) { w.set->Zoom().Start(0, 1024, 1000, w.screen.get(), w.before.get(), w.after.get()); return &w.set->Zoom(); }},
+      {"ZoomR", [](World& w) { w.set->ZoomR().Start(0, 1024, 1000, w.screen.get(), w.before.get(), w.after.get()); return &w.set->ZoomR(); }},
+      {"Effect_Water", [](World& w) { w.set->Water().StartEffect(1000, 128, w.screen.get(), w.after.get()); return &w.set->Water(); }},
+      {"Effect_Rotate", [](World& w) { w.set->Rotate().Start(1000, false, w.screen.get(), w.after.get()); return &w.set->Rotate(); }},
+      {"Effect_Shake", [](World& w) { w.set->Shake().Start(CShakeEffect::kBoth, 1, w.screen.get(), w.after.get()); return &w.set->Shake(); }},
+      {"Effect_Blur", [](World& w) { w.set->Blur().Start(true, 1024, 2048, 128, 1000, w.screen.get(), w.after.get()); return &w.set->Blur(); }},
+      {"Effect_Blur2", [](World& w) { w.set->Blur2().Start(true, 128, 100, w.screen.get(), w.after.get()); return &w.set->Blur2(); }},
   };
   return kinds;
 }

@@ -29,6 +29,12 @@ bool SameShape(const CDirectDrawSurface* a, const CDirectDrawSurface* b) {
 template <int B>
 inline void CopyBlock(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int dx, int dy,
                       int sx, int sy, int cols, int rows) {
+  if (cols == 2 && rows == 2) {
+    // The common case, with sizes the compiler can see.
+    std::memcpy(dst->Row(dy) + dx * B, src->Row(sy) + sx * B, 2 * B);
+    std::memcpy(dst->Row(dy + 1) + dx * B, src->Row(sy + 1) + sx * B, 2 * B);
+    return;
+  }
   std::memcpy(dst->Row(dy) + dx * B, src->Row(sy) + sx * B, static_cast<size_t>(cols) * B);
   if (rows > 1)
     std::memcpy(dst->Row(dy + 1) + dx * B, src->Row(sy + 1) + sx * B, static_cast<size_t>(cols) * B);

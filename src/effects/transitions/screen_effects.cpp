@@ -1,5 +1,7 @@
 #include "effects/transitions/screen_effects.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,11 +42,30 @@ void MixDib(CDIB& out, int ox, int oy, const CDIB& a, int ax, int ay, const CDIB
             int width, int height, int weight) {
   const int w = std::clamp(weight, 0, 255);
   const int iw = 256 - w;
+  const __m128i vw = _mm_set1_epi16(static_cast<short>(w));
+  const __m128i viw = _mm_set1_epi16(static_cast<short>(iw));
+  const __m128i zero = _mm_setzero_si128();
+  const int n = 3 * width;
   for (int y = 0; y < height; ++y) {
     uint8_t* o = out.Pixel(ox, oy + y);
     const uint8_t* pa = a.Pixel(ax, ay + y);
     const uint8_t* pc = c.Pixel(cx, cy + y);
-    for (int i = 0; i < 3 * width; ++i) o[i] = static_cast<uint8_t>((pa[i] * iw + pc[i] * w) >> 8);
+    int i = 0;
+    // Sixteen bytes at a time: (a × (256 − w) + c × w) >> 8 fits 16 bits per byte.
+    for (; i + 16 <= n; i += 16) {
+      const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i));
+      const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pc + i));
+      const __m128i lo = _mm_srli_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), viw),
+                        _mm_mullo_epi16(_mm_unpacklo_epi8(vc, zero), vw)),
+          8);
+      const __m128i hi = _mm_srli_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), viw),
+                        _mm_mullo_epi16(_mm_unpackhi_epi8(vc, zero), vw)),
+          8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i) o[i] = static_cast<uint8_t>((pa[i] * iw + pc[i] * w) >> 8);
   }
 }
 
