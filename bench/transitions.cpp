@@ -146,6 +146,18 @@ const std::vector<KindCase>& Kinds() {
   return kinds;
 }
 
+// The start-up cost of the tables the pixel-moving kinds build when they are made.
+void BM_DistortionTables(benchmark::State& state) {
+  TransitionEnv env;
+  for (auto _ : state) {
+    CRasterTransition raster(&env);
+    CWaterTransition water(&env, kW, kH);
+    CWhirlTransition whirl(&env, kW, kH);
+    benchmark::DoNotOptimize(raster.Wave(255, 64) + water.Distance(0, 0) + whirl.Distance(0, 0));
+  }
+}
+BENCHMARK(BM_DistortionTables)->Unit(benchmark::kMillisecond);
+
 const bool kRegistered = [] {
   // Circle reads the lookup tables, which also exist for the whole run in the application.
   for (const KindCase& k : Kinds())
