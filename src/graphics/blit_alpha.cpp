@@ -78,6 +78,50 @@ void Alpha16RowVector(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w)
   Alpha16RowScalar<F>(dst + 2 * x, src + 2 * x, a + x, w - x);
 }
 
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template <int F>
+inline __m256i Mix16x16(__m256i s, __m256i d, __m256i w, __m256i iw) {
+  __m256i out = _mm256_setzero_si256();
+  for (int i = 0; i < 3; ++i) {
+    const int sh = Fields16<F>::shift[i];
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(Fields16<F>::max[i]));
+    __m256i sf = _mm256_and_si256(_mm256_srli_epi16(s, sh), m);
+    __m256i df = _mm256_and_si256(_mm256_srli_epi16(d, sh), m);
+    __m256i f = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sf, w), _mm256_mullo_epi16(df, iw)), 8);
+    out = _mm256_or_si256(out, _mm256_slli_epi16(f, sh));
+  }
+  return out;
+}
+
+template <int F>
+void Alpha16RowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c256 = _mm256_set1_epi16(256);
+  const __m256i c255 = _mm256_set1_epi16(255);
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a16, _mm_setzero_si128())) == 0xFFFF) continue;
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a16, _mm_set1_epi8(-1))) == 0xFFFF) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * x), s);
+      continue;
+    }
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 2 * x));
+    __m256i av = _mm256_cvtepu8_epi16(a16);
+    __m256i isZero = _mm256_cmpeq_epi16(av, zero);
+    __m256i isFull = _mm256_cmpeq_epi16(av, c255);
+    __m256i wv = _mm256_sub_epi16(av, _mm256_cmpgt_epi16(av, zero));
+    __m256i mixed = Mix16x16<F>(s, d, wv, _mm256_sub_epi16(c256, wv));
+    mixed = _mm256_blendv_epi8(mixed, s, isFull);
+    mixed = _mm256_blendv_epi8(mixed, d, isZero);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * x), mixed);
+  }
+  Alpha16RowVector<F>(dst + 2 * x, src + 2 * x, a + x, w - x);
+}
+#pragma GCC pop_options
+
 // ---- 24/32-bit with the tables: every byte S[s][a] + D[d][a] ----
 
 template <int B>
@@ -225,8 +269,12 @@ __attribute__((target("ssse3"))) void AlphaStepRow888Ssse3(uint8_t* dst, const u
 
 AlphaRowFn PickRow(int layout, bool vector) {
   switch (layout) {
-    case kFormat555: return vector ? Alpha16RowVector<kFormat555> : Alpha16RowScalar<kFormat555>;
-    case kFormat565: return vector ? Alpha16RowVector<kFormat565> : Alpha16RowScalar<kFormat565>;
+    case kFormat555:
+      if (!vector) return Alpha16RowScalar<kFormat555>;
+      return HasAvx2() ? Alpha16RowAvx2<kFormat555> : Alpha16RowVector<kFormat555>;
+    case kFormat565:
+      if (!vector) return Alpha16RowScalar<kFormat565>;
+      return HasAvx2() ? Alpha16RowAvx2<kFormat565> : Alpha16RowVector<kFormat565>;
     case kFormat888:
       if (!vector) return AlphaTableRow<3>;
       return HasSsse3() ? AlphaStepRow888Ssse3 : AlphaStepRowScalar<3>;

@@ -125,12 +125,42 @@ void ConstTableAvx2(uint8_t* out, const uint8_t* back, const uint8_t* front, int
   ConstTableBytes(out + i, back + i, front + i, n - i, alpha);
 }
 
+template <int F>
+inline __m256i Mix16x16(__m256i s, __m256i d, __m256i ws, __m256i wd) {
+  __m256i out = _mm256_setzero_si256();
+  for (int i = 0; i < 3; ++i) {
+    const int sh = Fields16<F>::shift[i];
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(Fields16<F>::max[i]));
+    __m256i sf = _mm256_and_si256(_mm256_srli_epi16(s, sh), m);
+    __m256i df = _mm256_and_si256(_mm256_srli_epi16(d, sh), m);
+    __m256i f = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sf, ws), _mm256_mullo_epi16(df, wd)), 8);
+    out = _mm256_or_si256(out, _mm256_slli_epi16(f, sh));
+  }
+  return out;
+}
+
+template <int F>
+void Const16Avx2(uint8_t* out, const uint8_t* back, const uint8_t* front, int w, int alpha) {
+  const __m256i wf = _mm256_set1_epi16(static_cast<short>(alpha));
+  const __m256i wb = _mm256_set1_epi16(static_cast<short>(256 - alpha));
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(front + 2 * x));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(back + 2 * x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * x), Mix16x16<F>(f, b, wf, wb));
+  }
+  Const16Vector<F>(out + 2 * x, back + 2 * x, front + 2 * x, w - x, alpha);
+}
 #pragma GCC pop_options
 
 ConstRowFn PickConst(int layout, bool vector) {
   switch (layout) {
-    case kFormat555: return vector ? Const16Vector<kFormat555> : Const16Scalar<kFormat555>;
-    case kFormat565: return vector ? Const16Vector<kFormat565> : Const16Scalar<kFormat565>;
+    case kFormat555:
+      if (!vector) return Const16Scalar<kFormat555>;
+      return HasAvx2() ? Const16Avx2<kFormat555> : Const16Vector<kFormat555>;
+    case kFormat565:
+      if (!vector) return Const16Scalar<kFormat565>;
+      return HasAvx2() ? Const16Avx2<kFormat565> : Const16Vector<kFormat565>;
     case kFormat888:
       if (!vector) return ConstTableScalar<3>;
       return HasAvx2() ? ConstTableAvx2<3> : ConstTableVector<3>;
@@ -226,12 +256,30 @@ void Mask8888Avx2(uint8_t* out, const uint8_t* before, const uint8_t* after,
   Mask8888Vector(out + 4 * x, before + 4 * x, after + 4 * x, m + x, w - x);
 }
 
+template <int F>
+void Mask16Avx2(uint8_t* out, const uint8_t* before, const uint8_t* after, const uint8_t* m, int w) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c256 = _mm256_set1_epi16(256);
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    __m256i mv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x)));
+    __m256i wt = _mm256_sub_epi16(mv, _mm256_cmpgt_epi16(mv, zero));
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(after + 2 * x));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + 2 * x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * x), Mix16x16<F>(a, b, wt, _mm256_sub_epi16(c256, wt)));
+  }
+  Mask16Vector<F>(out + 2 * x, before + 2 * x, after + 2 * x, m + x, w - x);
+}
 #pragma GCC pop_options
 
 MaskRowFn PickMask(int layout, bool vector) {
   switch (layout) {
-    case kFormat555: return vector ? Mask16Vector<kFormat555> : Mask16Scalar<kFormat555>;
-    case kFormat565: return vector ? Mask16Vector<kFormat565> : Mask16Scalar<kFormat565>;
+    case kFormat555:
+      if (!vector) return Mask16Scalar<kFormat555>;
+      return HasAvx2() ? Mask16Avx2<kFormat555> : Mask16Vector<kFormat555>;
+    case kFormat565:
+      if (!vector) return Mask16Scalar<kFormat565>;
+      return HasAvx2() ? Mask16Avx2<kFormat565> : Mask16Vector<kFormat565>;
     case kFormat888:
       return vector && HasSsse3() ? Mask888Vector : MaskTableScalar<3>;
     case kFormat8888:
