@@ -11,7 +11,7 @@
 namespace {
 
 struct Timer {
-  uint64_t due;  // real: CLOCK_MONOTONIC ns; virtual: unwrapped virtual ms
+  uint64_t due;  // real: CLOCK_MONOTONIC ns; virtual: a reading of the virtual clock
   TimerCallback callback;
   void* context;
   bool isVirtual;
@@ -29,13 +29,28 @@ void* g_runningContext = nullptr;
 bool g_running = false;
 pthread_t g_worker;
 
-// Virtual time, unwrapped to 64 bits so that due times compare across the 32-bit wrap.
-uint64_t g_virtualBase = 0;
-uint32_t g_lastVirtual = 0;
-bool g_virtualSeen = false;
 // While a virtual callback runs: its due time, which new timers count from.
 bool g_inVirtualDispatch = false;
-uint64_t g_dispatchDue = 0;
+uint32_t g_dispatchDue = 0;
+
+// Virtual due times are readings of the 32-bit virtual clock, compared by their signed distance
+// to a reference time, so that they order correctly across the wrap.
+int32_t Distance(uint64_t due, uint32_t reference) { return static_cast<int32_t>(static_cast<uint32_t>(due) - reference); }
+
+// The earliest virtual timer seen from `reference`, or 0.
+uint32_t EarliestVirtual(uint32_t reference) {
+  uint32_t best = 0;
+  int32_t bestDistance = 0;
+  for (auto& [id, t] : g_timers) {
+    if (!t.isVirtual) continue;
+    int32_t d = Distance(t.due, reference);
+    if (best == 0 || d < bestDistance) {
+      best = id;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
 
 struct Guard {
   Guard() { pthread_mutex_lock(&g_mutex); }
@@ -57,18 +72,6 @@ uint64_t NowNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-uint64_t UnwrapVirtual(uint32_t now) {
-  if (!g_virtualSeen) {
-    g_virtualSeen = true;
-    g_lastVirtual = now;
-    g_virtualBase = now;
-    return g_virtualBase;
-  }
-  g_virtualBase += static_cast<uint32_t>(now - g_lastVirtual);
-  g_lastVirtual = now;
-  return g_virtualBase;
 }
 
 void* WorkerMain(void*) {
@@ -114,8 +117,8 @@ uint32_t TimerSetEvent(uint32_t delayMs, TimerCallback callback, void* context) 
   InitConds();
   Timer t{0, callback, context, IsVirtualClock()};
   if (t.isVirtual) {
-    uint64_t base = g_inVirtualDispatch ? g_dispatchDue : UnwrapVirtual(TimeGetTime());
-    t.due = base + delayMs;
+    uint32_t base = g_inVirtualDispatch ? g_dispatchDue : TimeGetTime();
+    t.due = static_cast<uint32_t>(base + delayMs);
   } else {
     if (!g_workerStarted) {
       pthread_attr_t attr;
@@ -150,26 +153,17 @@ uint32_t TimerResolution() { return 1; }
 
 void FireVirtualTimers(uint32_t nowMs) {
   pthread_mutex_lock(&g_mutex);
-  uint64_t now = UnwrapVirtual(nowMs);
   for (;;) {
-    uint64_t earliest = UINT64_MAX;
-    uint32_t earliestId = 0;
-    for (auto& [id, t] : g_timers) {
-      // Ties run in the order they were armed (ids grow).
-      if (t.isVirtual && t.due < earliest) {
-        earliest = t.due;
-        earliestId = id;
-      }
-    }
-    if (earliestId == 0 || earliest > now) break;
-    Timer t = g_timers[earliestId];
-    g_timers.erase(earliestId);
+    uint32_t id = EarliestVirtual(nowMs);
+    if (id == 0 || Distance(g_timers[id].due, nowMs) > 0) break;
+    Timer t = g_timers[id];
+    g_timers.erase(id);
     bool outer = g_inVirtualDispatch;
-    uint64_t outerDue = g_dispatchDue;
+    uint32_t outerDue = g_dispatchDue;
     g_inVirtualDispatch = true;
-    g_dispatchDue = t.due;
+    g_dispatchDue = static_cast<uint32_t>(t.due);
     pthread_mutex_unlock(&g_mutex);
-    t.callback(earliestId, t.context);
+    t.callback(id, t.context);
     pthread_mutex_lock(&g_mutex);
     g_inVirtualDispatch = outer;
     g_dispatchDue = outerDue;
@@ -179,11 +173,9 @@ void FireVirtualTimers(uint32_t nowMs) {
 
 bool NextVirtualTimerDue(uint32_t* dueMs) {
   Guard guard;
-  uint64_t earliest = UINT64_MAX;
-  for (auto& [id, t] : g_timers)
-    if (t.isVirtual && t.due < earliest) earliest = t.due;
-  if (earliest == UINT64_MAX) return false;
-  if (dueMs) *dueMs = static_cast<uint32_t>(earliest);
+  uint32_t id = EarliestVirtual(TimeGetTime());
+  if (id == 0) return false;
+  if (dueMs) *dueMs = static_cast<uint32_t>(g_timers[id].due);
   return true;
 }
 

@@ -296,3 +296,25 @@ TEST(VirtualSoundPump, MixesFortyFourPointOneFramesPerMillisecondAndWritesWav) {
   EXPECT_EQ(static_cast<int16_t>(bytes[44] | bytes[45] << 8), 1234);
   UseRealClock();
 }
+
+TEST(Timers, VirtualTimersOrderAcrossTheClockWrap) {
+  UseVirtualClock(0xFFFFFF00u);
+  Fired fired;
+  g_fired = &fired;
+  TimerSetEvent(700, Record, reinterpret_cast<void*>(2));  // due 0x1BC, after the wrap
+  TimerSetEvent(100, Record, reinterpret_cast<void*>(3));  // due 0xFFFFFF64, before it
+  uint32_t due = 0;
+  ASSERT_TRUE(NextVirtualTimerDue(&due));
+  EXPECT_EQ(due, 0xFFFFFF64u);
+  AdvanceVirtualClock(300);  // now 0x2C
+  FireVirtualTimers(TimeGetTime());
+  ASSERT_EQ(fired.log.size(), 1u);
+  EXPECT_EQ(fired.log[0].first, 3);
+  ASSERT_TRUE(NextVirtualTimerDue(&due));
+  EXPECT_EQ(due, 0x1BCu);
+  AdvanceVirtualClock(400);
+  FireVirtualTimers(TimeGetTime());
+  ASSERT_EQ(fired.log.size(), 2u);
+  g_fired = nullptr;
+  UseRealClock();
+}
