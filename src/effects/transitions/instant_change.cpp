@@ -26,6 +26,8 @@ int CInstantChange::SetTable(const uint8_t* bytes, size_t length) {
   return 1;
 }
 
+void CInstantChange::ReleaseFrames() { frames_.clear(); }
+
 int CInstantChange::Refuse(const char* code) {
   ReleaseFrames();
   std::string text = "InstantChange.csvの定義に誤りがあります。";

@@ -48,7 +48,7 @@ class CInstantChange : public CTransition {
   };
   int Refuse(const char* code);
   void Show(int index);
-  void ReleaseFrames() { frames_.clear(); }
+  void ReleaseFrames();
 
   CKeyValueFile table_;
   std::vector<Frame> frames_;
