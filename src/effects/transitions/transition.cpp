@@ -45,6 +45,7 @@ void CTransition::Begin(CDirectDrawSurface* screenSurface, CDirectDrawSurface* b
   idle = 0;
   wake = 0;
   skipRequested = 0;
+  skipped = 0;
   rightSkipped = 0;
   rightSkipEnabled = 0;
   // A restart in the frame in which the previous run ended must not be swept away.
@@ -81,6 +82,7 @@ int CTransition::Frame() {
   if (idle) return 0;
   if (skipRequested) {
     skipRequested = 0;
+    skipped = 1;
     End();
     return 0;
   }

@@ -77,6 +77,9 @@ class CTransition : public CTask, public CMsgReceiver {
   uint8_t wake = 0;
   int skipRequested = 0;
   int skipAllowed = 0;
+  // 1 when the last run was ended by a skip (cleared by the next start); screens that react to
+  // the player's skip read it.
+  int skipped = 0;
   // Only for the kinds whose owners allow a right-button skip (cross-fade and the scrolls).
   int rightSkipEnabled = 0;
   int rightSkipped = 0;

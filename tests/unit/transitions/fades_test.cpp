@@ -77,6 +77,7 @@ TEST(CrossTransition, FramesFollowTheLevelInBothFormats) {
     f.h.FrameAt(765);
     EXPECT_TRUE(RegionIs(*f.screen, 0, 0, kW, kH, f.NewF()));
     EXPECT_FALSE(cross.IsRunning());
+    EXPECT_EQ(cross.skipped, 0);
     EXPECT_FALSE(w.StillWaiting());
     EXPECT_FALSE(f.h.tasks.Contains(&cross));
     f.h.Send(WM_MOUSEMOVE);

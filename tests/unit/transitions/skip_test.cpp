@@ -123,6 +123,7 @@ TEST(TransitionSkip, ClickEndsEveryKindOnTheNextFrame) {
     EXPECT_TRUE(w.StillWaiting());
     h.FrameAt(t0 + 133);
     EXPECT_FALSE(k.object->IsRunning());
+    EXPECT_EQ(k.object->skipped, 1);
     EXPECT_FALSE(w.StillWaiting());
     EXPECT_TRUE(RegionIs(*kinds.screen, 0, 0, kW, kH, k.final));
     EXPECT_FALSE(h.tasks.Contains(k.object));
