@@ -409,3 +409,34 @@ TEST(SoundBuffer, TruncatedFilesPlayWhatIsThere) {
     }
   }
 }
+
+TEST(SoundBuffer, StreamsInOtherFormatsAreRefilledAndResampled) {
+  // 22050 Hz mono, 16 and 8 bit: one second of buffer is 44100 or 22050 bytes; every even output
+  // frame is exactly one source frame, across the refills of three seconds.
+  for (int bits : {16, 8}) {
+    const uint32_t frames = 22050 * 3;
+    Bytes data;
+    for (uint32_t k = 0; k < frames; ++k) {
+      if (bits == 16) {
+        int16_t v = static_cast<int16_t>(k % 30000);
+        data.push_back(static_cast<uint8_t>(v));
+        data.push_back(static_cast<uint8_t>(v >> 8));
+      } else {
+        data.push_back(static_cast<uint8_t>(k % 200));
+      }
+    }
+    Bytes wav = WavRaw(1, 1, 22050, static_cast<uint16_t>(bits / 8), static_cast<uint16_t>(bits), data);
+    SoundRig rig;
+    CSoundBuffer b;
+    ASSERT_EQ(rig.manager.CreateBuffer(b, wav.data(), wav.size(), kStream), 0) << bits;
+    EXPECT_EQ(b.DeviceBuffer()->Size(), 22050u * bits / 8);
+    b.Play(0);
+    rig.Run(2900, 33);
+    size_t bad = 0;
+    for (uint32_t k = 0; k < 22050 * 29 / 10 - 10; ++k) {
+      int expected = bits == 16 ? static_cast<int>(k % 30000) : (static_cast<int>(k % 200) - 128) << 8;
+      if (rig.Left(2 * k) != expected || rig.Mix()[4 * k + 1] != expected) ++bad;
+    }
+    EXPECT_EQ(bad, 0u) << bits;
+  }
+}
