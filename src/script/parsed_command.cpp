@@ -34,8 +34,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 void ParsedCommand::Clear() {
   std::memset(name, 0, sizeof name);
-  std::memset(arguments, 0, sizeof arguments);
+  const int n = writtenArguments < 0 || writtenArguments > kMaxArguments ? kMaxArguments : writtenArguments;
+  std::memset(arguments, 0, sizeof arguments[0] * static_cast<size_t>(n));
   argumentCount = 0;
+  writtenArguments = 0;
 }
 
 bool ParsedCommand::NameIs(const char* other) const { return EqualsNoCase(name, other); }
@@ -62,6 +64,7 @@ int ParseTag(std::string_view s, ParsedCommand& command) {
     const int slot = command.argumentCount;
     char scratch[ParsedCommand::kFieldSize];
     char* field = slot < ParsedCommand::kMaxArguments ? command.arguments[slot] : scratch;
+    if (slot < ParsedCommand::kMaxArguments) command.writtenArguments = slot + 1;
     field[0] = '\0';
     size_t fieldUsed = 0;
     if (s[i] == '(') {
@@ -96,6 +99,7 @@ int ParseTag(std::string_view s, ParsedCommand& command) {
       i += len;
     }
     if (command.argumentCount < ParsedCommand::kMaxArguments) ++command.argumentCount;
+    command.writtenArguments = command.argumentCount;
     if (endOfTag) return kResultContinue;
   }
 }
@@ -113,5 +117,6 @@ int ParseSpeaker(std::string_view s, ParsedCommand& command) {
     i += len;
   }
   command.argumentCount = 1;
+  command.writtenArguments = 1;
   return kResultSpeakerParsed;
 }

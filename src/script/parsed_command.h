@@ -10,7 +10,10 @@ struct ParsedCommand {
   int argumentCount = 0;
   char arguments[kMaxArguments][kFieldSize] = {};
 
+  // Empties the name and every argument (only the slots a parse may have written are
+  // touched, so that clearing stays cheap).
   void Clear();
+  int writtenArguments = kMaxArguments;  // slots that may hold bytes
   // Argument i, or "" when i is outside what was parsed.
   const char* Arg(int i) const {
     return (i >= 0 && i < kMaxArguments) ? arguments[i] : "";

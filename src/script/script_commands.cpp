@@ -1,6 +1,8 @@
 #include "script/script_commands.h"
 
 #include <iterator>
+#include <string>
+#include <unordered_map>
 
 #include "script/parsed_command.h"
 
@@ -112,10 +114,25 @@ const ScriptCommandInfo kCommands[] = {
 
 }  // namespace
 
+namespace {
+
+std::string Lowered(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
 const ScriptCommandInfo* FindScriptCommand(std::string_view name) {
-  for (const ScriptCommandInfo& info : kCommands)
-    if (EqualsNoCase(name, info.name)) return &info;
-  return nullptr;
+  static const std::unordered_map<std::string, const ScriptCommandInfo*> byName = [] {
+    std::unordered_map<std::string, const ScriptCommandInfo*> map;
+    for (const ScriptCommandInfo& info : kCommands) map.emplace(Lowered(info.name), &info);
+    return map;
+  }();
+  auto it = byName.find(Lowered(name));
+  return it == byName.end() ? nullptr : it->second;
 }
 
 const ScriptCommandInfo* ScriptCommandTable(int& count) {

@@ -71,21 +71,59 @@ int ScriptEngine::Evaluate(const char* text) const {
   return variables_ ? variables_->Evaluate(text) : EvaluateLiteral(text);
 }
 
+static std::string LoweredName(const char* name) {
+  std::string out = name;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+void ScriptEngine::StashProgram() {
+  if (programName_.empty()) return;
+  cache_.push_back(CachedProgram{programName_, std::move(program)});
+  program = ScriptProgram{};
+  programName_.clear();
+  if (cache_.size() > kCachedPrograms) cache_.erase(cache_.begin());
+}
+
+bool ScriptEngine::TakeCachedProgram(const std::string& name) {
+  if (name == programName_) return true;
+  for (size_t i = 0; i < cache_.size(); ++i) {
+    if (cache_[i].name != name) continue;
+    ScriptProgram found = std::move(cache_[i].program);
+    cache_.erase(cache_.begin() + static_cast<ptrdiff_t>(i));
+    StashProgram();
+    program = std::move(found);
+    programName_ = name;
+    return true;
+  }
+  return false;
+}
+
 int ScriptEngine::LoadScript(const char* fileName) {
   const char* name = fileName ? fileName : "";
   std::string text;
   int result = IScriptFiles::kNotFound;
+  const bool loose = files_ && files_->IsLooseFiles();
+  const std::string lowered = LoweredName(name);
+  bool cached = false;
   // A name that does not fit the state's field could not be reloaded from a saved game.
-  if (files_ && std::strlen(name) < sizeof state.fileName) result = files_->ReadFile(name, text);
+  if (files_ && std::strlen(name) < sizeof state.fileName) {
+    cached = !loose && TakeCachedProgram(lowered);
+    result = cached ? IScriptFiles::kRead : files_->ReadFile(name, text);
+  }
   if (result != IScriptFiles::kRead) {
-    const bool loose = files_ && files_->IsLooseFiles();
     if (!loose && result == IScriptFiles::kNotFound) ShowScriptMessage("スクリプトサイズが取得できませんでした");
     else if (!loose && result == IScriptFiles::kNoMemory) ShowScriptMessage("スクリプト領域確保できませんでした");
     else ShowScriptMessage("スクリプトファイルが読み込めませんでした");
     return 0;
   }
   CopyField(state.fileName, sizeof state.fileName, name);
-  program.Tokenize(text);
+  if (!cached) {
+    StashProgram();
+    program.Tokenize(text);
+    programName_ = loose ? std::string() : lowered;
+  }
   state.counter = 0;
   lastCommand_ = nullptr;
   readFlagIndex = ReadFlagsActive() ? readFlags_->FindScript(name) : -1;

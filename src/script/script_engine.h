@@ -3,6 +3,7 @@
 // other command to the hook of its owner. One engine runs the story for the whole process.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "script/parsed_command.h"
 #include "script/script_commands.h"
@@ -26,7 +27,11 @@ class ScriptEngine {
   ScriptEngine& operator=(const ScriptEngine&) = delete;
 
   // Dependencies (any may be null: the matching work is then skipped).
-  void SetScriptFiles(IScriptFiles* files) { files_ = files; }
+  void SetScriptFiles(IScriptFiles* files) {
+    files_ = files;
+    cache_.clear();
+    programName_.clear();
+  }
   void SetVariables(IScriptVariables* variables) { variables_ = variables; }
   void SetReadFlags(CReadFlags* flags) { readFlags_ = flags; }
   void SetSystemData(SystemData* data) { system_ = data; }
@@ -78,6 +83,18 @@ class ScriptEngine {
   int Evaluate(const char* text) const;
   void RecordWeather(ScriptCommandId id);
   bool ReadFlagsActive() const;
+
+  // Recently loaded programs by lowered name (archive mode: the files cannot change while the
+  // game runs), so that calls and returns between files do not tokenize the same text again.
+  static constexpr size_t kCachedPrograms = 4;
+  struct CachedProgram {
+    std::string name;
+    ScriptProgram program;
+  };
+  bool TakeCachedProgram(const std::string& name);
+  void StashProgram();
+  std::vector<CachedProgram> cache_;
+  std::string programName_;  // lowered name of program, empty when none
 
   IScriptFiles* files_ = nullptr;
   IScriptVariables* variables_ = nullptr;

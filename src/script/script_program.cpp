@@ -26,7 +26,7 @@ bool IsSpeakerClose(std::string_view text, size_t i) {
 
 // Appends one character unless the statement would pass its limit.
 void AppendChar(std::string& buffer, std::string_view text, size_t i, size_t length) {
-  if (buffer.size() + length <= ScriptProgram::kMaxStatementBytes) buffer.append(text.substr(i, length));
+  if (buffer.size() + length <= ScriptProgram::kMaxStatementBytes) buffer.append(text.data() + i, length);
 }
 
 }  // namespace
@@ -34,6 +34,7 @@ void AppendChar(std::string& buffer, std::string_view text, size_t i, size_t len
 void ScriptProgram::Clear() {
   statements_.clear();
   labels_.clear();
+  firstLabel_.clear();
   stopsUpTo_.clear();
   firstEndMarker_ = -1;
 }
@@ -108,6 +109,7 @@ int ScriptProgram::Tokenize(std::string_view text) {
         j += len;
       }
       if (!closed) break;  // an unterminated label is dropped with the rest of the text
+      firstLabel_.emplace(name, Count());
       labels_.push_back(ScriptLabel{std::move(name), Count()});
       i = j + 1;
     } else if (c == '<') {
@@ -208,7 +210,6 @@ const ScriptStatement* ScriptProgram::Statement(int index) const {
 }
 
 int ScriptProgram::FindLabel(std::string_view name) const {
-  for (const ScriptLabel& label : labels_)
-    if (label.name == name) return label.index;
-  return -1;
+  auto it = firstLabel_.find(std::string(name));
+  return it == firstLabel_.end() ? -1 : it->second;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct ScriptStatement {
@@ -29,7 +30,7 @@ class ScriptProgram {
   bool GetStatement(int index, std::string& text, int& line) const;
   const ScriptStatement* Statement(int index) const;
   int Count() const { return static_cast<int>(statements_.size()); }
-  // Exact, case-sensitive; the first of equal names wins. −1 when absent.
+  // Exact, case-sensitive; the first of equal names wins (hashed). −1 when absent.
   int FindLabel(std::string_view name) const;
   const std::vector<ScriptLabel>& Labels() const { return labels_; }
   const std::vector<ScriptStatement>& Statements() const { return statements_; }
@@ -45,6 +46,7 @@ class ScriptProgram {
 
   std::vector<ScriptStatement> statements_;
   std::vector<ScriptLabel> labels_;
+  std::unordered_map<std::string, int> firstLabel_;  // name -> index of its first label
   std::vector<int> stopsUpTo_;  // stopsUpTo_[i] = "<KW>" statements among 0 … i
   int firstEndMarker_ = -1;
 };

@@ -1,0 +1,159 @@
+// The story screen: each frame it draws the game screen, feeds the reader's input to the
+// message window, the choices and the system buttons, advances the reveal of text, runs the
+// interpreter when nothing is pending and reacts to the reason it stopped; it drives auto
+// mode, skip mode, hiding the windows and the return to the title.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "app/msg_receiver.h"
+#include "app/task.h"
+#include "graphics/surface.h"
+#include "script/script_hooks.h"
+#include "script/system_buttons.h"
+
+class CArchive;
+class CConfirmBox;
+class CDraw;
+class CGameSound;
+class CIconTable;
+class CMessageWindow;
+class CScene;
+class CSelect;
+class CTransitionSet;
+class ScriptEngine;
+struct SystemData;
+
+// The backlog as the game screen sees it.
+class IBacklog {
+ public:
+  virtual ~IBacklog() = default;
+  virtual int Count() const = 0;
+  // 0 when there is nothing to show; otherwise the backlog takes over until it closes.
+  virtual int OpenBacklog() = 0;
+  virtual bool IsOpen() const = 0;
+  virtual void Clear() = 0;
+};
+
+// A timer that expires once more than its duration has passed.
+struct GameTimer {
+  int running = 0;
+  uint32_t start = 0;
+  uint32_t duration = 0;
+  void Start(uint32_t now, uint32_t ms) { running = 1, start = now, duration = ms; }
+  void Stop() { running = 0; }
+  bool Expired(uint32_t now) const { return running && now - start > duration; }
+};
+
+struct GameMainDeps {
+  ScriptEngine* engine = nullptr;
+  CScene* scene = nullptr;
+  CMessageWindow* window = nullptr;
+  CSelect* select = nullptr;
+  CTransitionSet* transitions = nullptr;
+  CGameSound* sound = nullptr;
+  SystemData* options = nullptr;
+  CDraw* draw = nullptr;
+  CTaskManager* tasks = nullptr;
+  CMsgReceiverList* receivers = nullptr;
+  CArchive* pictures = nullptr;
+  CConfirmBox* confirm = nullptr;
+  const CIconTable* icons = nullptr;
+  IBacklog* backlog = nullptr;
+  // The screens the game screen only requests (options pages 1–4, backlog 5, flow chart 6,
+  // save 8, load 9); true when one was opened.
+  std::function<bool(int action)> openScreen;
+  // The story has ended (end marker, title return): what comes next.
+  std::function<void()> onReturnToTitle;
+};
+
+class CGameMain : public CTask, public CMsgReceiver, public IGameScreenHook, public IChoiceHook {
+ public:
+  CGameMain();
+  void SetDeps(const GameMainDeps& deps) { deps_ = deps; }
+
+  // A new game from the script file: the state reset, the script loaded, the window parts and
+  // the scene at their start. 1, or 0 when the script cannot be loaded.
+  int StartGame(const char* file);
+  // Takes input and runs from the next frame on, at 30 frames per second.
+  void Activate();
+  void SetSceneMode(int mode, int scene);
+  // Stops the sound, frees the scene's pictures and suspends the screen.
+  void EndGame();
+  bool Running() const { return active_ && !suspended; }
+  bool WaitingForTask() const { return waitLink.waiting != 0; }
+
+  int DrawScreen();
+  int GameFrame();
+  int WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // From the menu and the application: an action for the next frame (1–12).
+  void PostAction(int action);
+  // The menu's and the T key's return to the title: asks first.
+  void RequestTitleReturn();
+  // Skip kind of the menu's message skip (0) or the hidden command (1).
+  void SetSkipKind(int kind) { skipKind = kind; }
+
+  // IGameScreenHook
+  void OnSystemIcon(ScriptEngine& engine, bool on) override;
+  void OnTitleReturn(ScriptEngine& engine) override;
+  void OnStoryEnd(ScriptEngine& engine) override;
+  // IChoiceHook
+  void OnChoiceCommand(ScriptEngine& engine, ScriptCommandId id, const ParsedCommand& command) override;
+
+  // State (public so that the screens, saving and the tests can read it).
+  CWaitLink waitLink;
+  int textActive = 0;
+  int revealState = -1;  // > 0 revealing, 0 reveal just finished, −1 waiting
+  int advanceRequested = 0;
+  int hideRequested = 0;
+  int backlogRequested = 0;
+  int redraw = 0;
+  int textRedraw = 0;
+  int pendingAction = 0;
+  int skipMode = 0;
+  int skipKind = 0;
+  int speakerPause = 0;
+  int storyEnded = 0;
+  int titleReturnRequested = 0;
+  int titleReturnForced = 0;
+  int hoveredChoice = -1;
+  int choiceKey = 0;
+  int leftHeld = 0;
+  int sceneMode = 0;
+  int windowsHidden = 0;
+  int voiceReplay = 0;
+  int clickX = 0, clickY = 0;
+  GameTimer syncTimer, autoTimer, glideTimer;
+  CSystemButtons buttons;
+
+  CDirectDrawSurface& Screen() { return screen_; }
+
+ private:
+  bool Free();
+  void SetSkipMode(int on);
+  void SetAutoMode(int on);
+  void CarryOutAction(int action);
+  void HideWindows(bool hide);
+  void ReactToStop(int code);
+  void StepText(uint32_t now);
+  void UpdateChoiceHover(uint32_t now);
+  void PickTextChoice(int n);
+  void PickMaskChoice(int x, int y);
+  void EndChoice();
+  void GlideCursorTo(int x, int y);
+  bool VoicePlaying();
+  void StopVoices();
+  void StopAllChannels();
+  void ComposeScreen();
+  void ReturnToTitle();
+  int TextLayerX() const;
+  int TextLayerY() const;
+
+  GameMainDeps deps_;
+  CDirectDrawSurface screen_;
+  bool active_ = false;
+  uint32_t frameCounter_ = 0;
+  int glideFromX_ = 0, glideFromY_ = 0, glideToX_ = 0, glideToY_ = 0;
+  int lastHoverStrip_ = -1;
+};
