@@ -19,6 +19,10 @@ void AddBackgroundJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddCharacterJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddSystemPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddTransitionPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
+// The logo and title sequence.
+void AddTitlePictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
+// The extras menu, gallery, recollection and music room.
+void AddExtrasPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddMusicJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddEffectJobs(std::vector<Job>& jobs, const OutputDirs& out);
 // Voices are made from the recipe table game/sound/voices.csv.

@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
   AddCharacterJobs(jobs, dirs);
   AddSystemPictureJobs(jobs, dirs);
   AddTransitionPictureJobs(jobs, dirs);
+  AddTitlePictureJobs(jobs, dirs);
+  AddExtrasPictureJobs(jobs, dirs);
 
   std::atomic<size_t> next{0};
   std::atomic<bool> allOk{true};

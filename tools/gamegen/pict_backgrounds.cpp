@@ -6,6 +6,7 @@
 #include "bmp_writer.h"
 #include "canvas.h"
 #include "jobs.h"
+#include "pictures.h"
 #include "platform/paths.h"
 
 namespace {
@@ -38,7 +39,9 @@ void Stars(Canvas& c, int y1, int count, uint32_t seed) {
   }
 }
 
-bool RoomDay(const std::string& path) {
+}  // namespace
+
+Canvas RoomDay() {
   Canvas c(800, 600, Hex(0xf1e4cc));
   c.VerticalGradient(0, 470, {Hex(0xf6ead6), Hex(0xe9d5b4)});
   // Floor boards.
@@ -94,10 +97,10 @@ bool RoomDay(const std::string& path) {
   c.FillRect(470, 150, 530, 166, Hex(0xd05a4a));
   for (int r = 0; r < 4; ++r)
     for (int q = 0; q < 5; ++q) c.FillRect(476 + q * 11, 174 + r * 13, 483 + q * 11, 180 + r * 13, Hex(0x9a9a9a));
-  return WriteBmp(path, c, BmpForm::Opaque24);
+  return c;
 }
 
-bool StreetDusk(const std::string& path) {
+Canvas StreetDusk() {
   Canvas c(800, 600);
   c.VerticalGradient(0, 400, {Hex(0x2e2452), Hex(0x6a3f7a), Hex(0xd86a5a), Hex(0xf7a65a), Hex(0xfbd68a)});
   c.Glow(400, 385, 260, Hex(0xffd08a, 0.6f));
@@ -169,10 +172,10 @@ bool StreetDusk(const std::string& path) {
     c.Glow(x, y, 50 - t * 30, Hex(0xffe0a0, 0.7f));
     c.Circle(x, y, 5 - t * 3, Hex(0xfff4d0));
   }
-  return WriteBmp(path, c, BmpForm::Opaque24);
+  return c;
 }
 
-bool SeaNight(const std::string& path) {
+Canvas SeaNight() {
   Canvas c(800, 600);
   c.VerticalGradient(0, 360, {Hex(0x070b22), Hex(0x141f4a), Hex(0x2a3d72)});
   Stars(c, 350, 420, 7);
@@ -206,11 +209,11 @@ bool SeaNight(const std::string& path) {
   c.Polygon({{96, 132}, {420, 60}, {430, 150}, {96, 144}}, Hex(0xfff2c0, 0.16f));
   c.Glow(93, 138, 46, Hex(0xfff2c0, 0.6f));
   c.Polygon({{70, 126}, {93, 108}, {116, 126}}, Hex(0x2a2a3a));
-  return WriteBmp(path, c, BmpForm::Opaque24);
+  return c;
 }
 
 // The sunset sea, twice as wide as the screen, for the camera pan along the beach.
-bool SeaPanorama(const std::string& path) {
+Canvas SeaPanorama() {
   Canvas c(1600, 600);
   c.VerticalGradient(0, 330, {Hex(0x3a2a6a), Hex(0xb0507a), Hex(0xf28a5a), Hex(0xfcd07a)});
   Clouds(c, 30, 250, 31, Hex(0xffb08a, 0.6f), 0.42f, 140);
@@ -244,7 +247,7 @@ bool SeaPanorama(const std::string& path) {
     c.Capsule(x - 9, y - 3, x, y, 1.2f, Hex(0x3a2a4a));
     c.Capsule(x, y, x + 9, y - 3, 1.2f, Hex(0x3a2a4a));
   }
-  return WriteBmp(path, c, BmpForm::Opaque24);
+  return c;
 }
 
 // The hill above the sea. sunY is the height of the sun's centre; a negative flash draws the
@@ -307,14 +310,12 @@ Canvas Hill(float sunY, bool flash, bool figures) {
   return c;
 }
 
-}  // namespace
-
 void AddBackgroundJobs(std::vector<Job>& jobs, const OutputDirs& out) {
   const std::string d = out.pict;
-  jobs.push_back({"bg_room.bmp", [d] { return RoomDay(JoinPath(d, "bg_room.bmp")); }});
-  jobs.push_back({"bg_street.bmp", [d] { return StreetDusk(JoinPath(d, "bg_street.bmp")); }});
-  jobs.push_back({"bg_sea_night.bmp", [d] { return SeaNight(JoinPath(d, "bg_sea_night.bmp")); }});
-  jobs.push_back({"bg_sea_wide.bmp", [d] { return SeaPanorama(JoinPath(d, "bg_sea_wide.bmp")); }});
+  jobs.push_back({"bg_room.bmp", [d] { return WriteBmp(JoinPath(d, "bg_room.bmp"), RoomDay(), BmpForm::Opaque24); }});
+  jobs.push_back({"bg_street.bmp", [d] { return WriteBmp(JoinPath(d, "bg_street.bmp"), StreetDusk(), BmpForm::Opaque24); }});
+  jobs.push_back({"bg_sea_night.bmp", [d] { return WriteBmp(JoinPath(d, "bg_sea_night.bmp"), SeaNight(), BmpForm::Opaque24); }});
+  jobs.push_back({"bg_sea_wide.bmp", [d] { return WriteBmp(JoinPath(d, "bg_sea_wide.bmp"), SeaPanorama(), BmpForm::Opaque24); }});
   jobs.push_back({"bg_hill.bmp", [d] { return WriteBmp(JoinPath(d, "bg_hill.bmp"), Hill(220, false, false), BmpForm::Opaque24); }});
   // The sunset sequence: the sun sinks into the sea, and the last frame is the green ray.
   for (int i = 0; i < 6; ++i) {

@@ -8,6 +8,7 @@
 #include "bmp_writer.h"
 #include "canvas.h"
 #include "jobs.h"
+#include "pictures.h"
 #include "platform/paths.h"
 
 namespace {
@@ -171,6 +172,12 @@ void Add(std::vector<Job>& jobs, const std::string& dir, const std::string& name
 }
 
 }  // namespace
+
+Canvas DrawFigure(bool hinata) {
+  Canvas c(400, 600);
+  Figure(c, hinata ? kHinata : kMinato);
+  return c;
+}
 
 void AddCharacterJobs(std::vector<Job>& jobs, const OutputDirs& out) {
   const std::string d = out.pict;

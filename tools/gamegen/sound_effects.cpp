@@ -108,6 +108,14 @@ Pcm Sparkle() {
   return Stereo(m, 0.7f);
 }
 
+// The title's confirmation: two bright notes rising a fourth.
+Pcm Confirm() {
+  std::vector<float> m;
+  RenderNote(m, kRate, Instrument::Bell, MidiToHz(88), 0.0, 0.08, 0.7f, 95);
+  RenderNote(m, kRate, Instrument::Bell, MidiToHz(93), 0.09, 0.2, 0.8f, 96);
+  return Stereo(m, 0.7f);
+}
+
 // Eight seconds of waves that loop: two swells per loop, and the end cross-faded into the start.
 Pcm Waves() {
   const size_t loop = size_t(8 * kRate), fade = size_t(1 * kRate);
@@ -139,6 +147,8 @@ void AddEffectJobs(std::vector<Job>& jobs, const OutputDirs& out) {
   jobs.push_back({"se_shutter.ogg", [d] { return WriteOgg(JoinPath(d, "se_shutter.ogg"), Shutter(), 0.4f, 2003); }});
   jobs.push_back({"se_step.ogg", [d] { return WriteOgg(JoinPath(d, "se_step.ogg"), StepsOnSand(), 0.4f, 2004); }});
   jobs.push_back({"se_sparkle.ogg", [d] { return WriteOgg(JoinPath(d, "se_sparkle.ogg"), Sparkle(), 0.4f, 2005); }});
+  // The title screen plays this one when a game starts.
+  jobs.push_back({"ok.ogg", [d] { return WriteOgg(JoinPath(d, "ok.ogg"), Confirm(), 0.4f, 2006); }});
   jobs.push_back({"se_bell.wav", [d] { return WriteWav16(JoinPath(d, "se_bell.wav"), ShopBell()); }});
   jobs.push_back({"se_chime.wav", [d] { return WriteWavFloat(JoinPath(d, "se_chime.wav"), WindChime()); }});
   jobs.push_back({"se_wave.mp3", [d] { return WriteMp3(JoinPath(d, "se_wave.mp3"), Waves(), 96); }});

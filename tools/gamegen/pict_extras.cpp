@@ -1,0 +1,175 @@
+// The extras screens: the menu with its three big buttons, the gallery and recollection pages
+// with their thumbnails, the music room with its track list, and the sheets of lit and pressed
+// cells those screens cut out at fixed places.
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "bmp_writer.h"
+#include "canvas.h"
+#include "jobs.h"
+#include "pictures.h"
+#include "platform/paths.h"
+#include "text_painter.h"
+
+namespace {
+
+const Rgba kNavy = Hex(0x1c2a4a), kSun = Hex(0xf6c03a), kCream = Hex(0xfff8e8), kOrange = Hex(0xe8942a);
+
+// Box-filtered reduction of a picture, for thumbnails.
+Canvas Shrink(const Canvas& src, int sx, int sy, int sw, int sh, int w, int h) {
+  Canvas out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int x0 = sx + x * sw / w, x1 = sx + (x + 1) * sw / w, y0 = sy + y * sh / h, y1 = sy + (y + 1) * sh / h;
+      Rgba sum{0, 0, 0, 0};
+      int n = 0;
+      for (int yy = y0; yy < y1; ++yy)
+        for (int xx = x0; xx < x1; ++xx) {
+          const Rgba& p = src.At(xx, yy);
+          sum.r += p.r;
+          sum.g += p.g;
+          sum.b += p.b;
+          sum.a += p.a;
+          ++n;
+        }
+      out.Set(x, y, {sum.r / n, sum.g / n, sum.b / n, sum.a / n});
+    }
+  return out;
+}
+
+Canvas Backdrop() {
+  Canvas c(800, 600);
+  c.VerticalGradient(0, 600, {Hex(0x22305a), Hex(0x3a3a6a), Hex(0x6a4a6a)});
+  for (int i = 0; i < 14; ++i) c.Glow(60.0f + i * 55, 40.0f + (i * 37) % 80, 30, Hex(0xffe0b0, 0.08f));
+  return c;
+}
+
+void Plate(Canvas& c, TextPainter& text, float x, float y, float w, float h, const std::u32string& label, int px,
+           int look) {
+  Rgba face = look == 0 ? WithAlpha(kNavy, 0.85f) : look == 1 ? WithAlpha(kSun, 0.95f) : WithAlpha(kOrange, 0.95f);
+  c.RoundRect(x + 2, y + 2, x + w - 2, y + h - 2, std::min(h / 2 - 2, 18.0f), face);
+  c.RoundRect(x + 5, y + 5, x + w - 5, y + h / 2, std::min(h / 4, 12.0f), Hex(0xffffff, 0.15f));
+  text.DrawCentred(c, label, px, x + w / 2, y + h / 2, look == 0 ? kCream : kNavy);
+}
+
+struct Big {
+  std::u32string label;
+  int x, y, w, h;         // on the menu
+  int litY, pressedY;     // rows of app_parts.bmp (both at x 0)
+};
+const Big kMenu[] = {{U"CGギャラリー", 190, 165, 450, 90, 285, 0},
+                     {U"シーン回想", 120, 285, 570, 100, 375, 90},
+                     {U"音楽鑑賞", 175, 405, 450, 95, 475, 190}};
+
+Canvas ExtrasMenu() {
+  Canvas c = Backdrop();
+  TextPainter text;
+  text.DrawCentred(c, U"おまけ", 40, 400, 90, kCream);
+  for (const Big& b : kMenu) Plate(c, text, float(b.x), float(b.y), float(b.w), float(b.h), b.label, 30, 0);
+  Plate(c, text, 65, 560, 105, 35, U"もどる", 16, 0);
+  return c;
+}
+
+Canvas ExtrasMenuParts() {
+  Canvas c(570, 570);
+  TextPainter text;
+  for (const Big& b : kMenu) {
+    Plate(c, text, 0, float(b.litY), float(b.w), float(b.h), b.label, 30, 1);
+    Plate(c, text, 0, float(b.pressedY), float(b.w), float(b.h), b.label, 30, 2);
+  }
+  Plate(c, text, 450, 0, 105, 35, U"もどる", 16, 1);
+  return c;
+}
+
+const int kColumns[] = {60, 198, 336, 474, 612}, kRows[] = {100, 206, 312, 418};
+
+// A page of thumbnails; empty places show a quiet frame.
+Canvas Page(const std::u32string& heading, const std::vector<Canvas>& thumbs) {
+  Canvas c = Backdrop();
+  TextPainter text;
+  text.DrawCentred(c, heading, 30, 400, 50, kCream);
+  for (int i = 0; i < 20; ++i) {
+    float x = float(kColumns[i % 5]), y = float(kRows[i / 5]);
+    c.RoundRect(x - 3, y - 3, x + 131, y + 99, 4, Hex(0xffffff, 0.12f));
+    if (i < int(thumbs.size())) c.Draw(thumbs[i], int(x), int(y));
+  }
+  Plate(c, text, 65, 560, 105, 35, U"もどる", 16, 0);
+  Plate(c, text, 400, 560, 179, 40, U"まえのページ", 16, 0);
+  Plate(c, text, 630, 560, 138, 40, U"つぎのページ", 16, 0);
+  return c;
+}
+
+Canvas GalleryPage() {
+  Canvas flash = Hill(360, true, true), wide = SeaPanorama();
+  return Page(U"CGギャラリー", {Shrink(flash, 0, 0, 800, 600, 128, 96), Shrink(wide, 0, 0, 1600, 600, 128, 96)});
+}
+
+Canvas ScenePage() {
+  Canvas memory = Hill(220, false, false);
+  // The memory is sepia, as it is in the story.
+  for (Rgba& p : memory.px) {
+    float g = 0.3f * p.r + 0.59f * p.g + 0.11f * p.b;
+    p = Mix(p, {g * 1.05f, g * 0.9f, g * 0.7f, 1}, 0.6f);
+  }
+  return Page(U"シーン回想", {Shrink(memory, 0, 0, 800, 600, 128, 96)});
+}
+
+Canvas GalleryParts() {
+  Canvas c(448, 96);
+  TextPainter text;
+  Plate(c, text, 0, 0, 180, 40, U"まえのページ", 16, 1);
+  Plate(c, text, 180, 0, 140, 40, U"つぎのページ", 16, 1);
+  Plate(c, text, 0, 40, 105, 35, U"もどる", 16, 1);
+  // The cover of an entry not yet unlocked.
+  c.RoundRect(320, 0, 448, 96, 4, Hex(0x2a2a3a));
+  text.DrawCentred(c, U"？", 40, 384, 48, Hex(0x8a8aa0));
+  return c;
+}
+
+struct Track {
+  int hitX, cellY, w, h, x, y;  // cell row and size in bgm_parts.bmp, place on bgm.bmp
+};
+const Track kTracks[] = {{60, 0, 365, 45, 60, 95},    {60, 45, 270, 50, 60, 155},   {60, 95, 200, 50, 60, 215},
+                         {60, 145, 251, 45, 60, 275}, {60, 190, 285, 50, 60, 335}};
+const char32_t* kTrackNames[] = {U"朝のひかり", U"夕暮れの商店街", U"夜の海", U"ミラソル", U"タイトル"};
+
+Canvas MusicRoom() {
+  Canvas c = Backdrop();
+  TextPainter text;
+  text.DrawCentred(c, U"音楽鑑賞", 30, 400, 50, kCream);
+  for (int i = 0; i < 5; ++i)
+    Plate(c, text, float(kTracks[i].x), float(kTracks[i].y), float(kTracks[i].w), float(kTracks[i].h), kTrackNames[i], 18, 0);
+  Plate(c, text, 65, 560, 105, 35, U"もどる", 16, 0);
+  return c;
+}
+
+Canvas MusicParts() {
+  Canvas c(872, 520);
+  TextPainter text;
+  for (int i = 0; i < 5; ++i) {
+    const Track& t = kTracks[i];
+    Plate(c, text, 0, float(t.cellY), float(t.w), float(t.h), kTrackNames[i], 18, 2);
+    Plate(c, text, 436, float(t.cellY), float(t.w), float(t.h), kTrackNames[i], 18, 1);
+  }
+  Plate(c, text, 270, 45, 105, 35, U"もどる", 16, 1);
+  return c;
+}
+
+void Add(std::vector<Job>& jobs, const std::string& dir, const std::string& name, std::function<Canvas()> make,
+         BmpForm form = BmpForm::Opaque24) {
+  jobs.push_back({name, [dir, name, make, form] { return WriteBmp(JoinPath(dir, name), make(), form); }});
+}
+
+}  // namespace
+
+void AddExtrasPictureJobs(std::vector<Job>& jobs, const OutputDirs& out) {
+  const std::string d = out.pict;
+  Add(jobs, d, "app.bmp", ExtrasMenu);
+  Add(jobs, d, "app_parts.bmp", ExtrasMenuParts, BmpForm::Alpha32);
+  Add(jobs, d, "cgview1.bmp", GalleryPage);
+  Add(jobs, d, "scene1.bmp", ScenePage);
+  Add(jobs, d, "cg_scene_parts.bmp", GalleryParts, BmpForm::Alpha32);
+  Add(jobs, d, "bgm.bmp", MusicRoom);
+  Add(jobs, d, "bgm_parts.bmp", MusicParts, BmpForm::Alpha32);
+}
