@@ -1,0 +1,638 @@
+#include "script/game_main.h"
+
+#include <cstdio>
+
+#include "app/confirm_box.h"
+#include "app/log.h"
+#include "audio/game_sound.h"
+#include "effects/transitions/transition_set.h"
+#include "graphics/draw.h"
+#include "persist/system_data.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "script/scene.h"
+#include "script/script_engine.h"
+#include "script/script_variables.h"
+#include "text/choice_select.h"
+#include "text/message_window.h"
+
+namespace {
+
+constexpr int kStopKW = 2, kStopTW = 3, kStopWinImage = 6, kStopLayer = 11, kStopWindow = 14;
+constexpr int kStopChoice = 17, kStopMaskChoice = 18, kStopEnd = 20, kStopSpeaker = 22;
+constexpr uint32_t kHideFadeMs = 100;
+constexpr uint32_t kGlideMs = 200;
+constexpr int kVoiceChannels[] = {5, 6, 7};
+constexpr int kBgmChannels[] = {0, 1};
+
+}  // namespace
+
+CGameMain::CGameMain() : CMsgReceiver("CGameMain") {
+  CTask::name = "CGameMain::EventProc";
+  SetProc<&CGameMain::DrawScreen>(0);
+  SetProc<&CGameMain::GameFrame>(1);
+  suspended = 1;
+}
+
+int CGameMain::TextLayerX() const {
+  const auto& parts = deps_.engine->state.windows.parts;
+  return parts[CMessageWindow::kTextPart + deps_.engine->state.windows.CurrentIndex()].x;
+}
+
+int CGameMain::TextLayerY() const {
+  const auto& parts = deps_.engine->state.windows.parts;
+  return parts[CMessageWindow::kTextPart + deps_.engine->state.windows.CurrentIndex()].y;
+}
+
+int CGameMain::StartGame(const char* file) {
+  ScriptEngine& engine = *deps_.engine;
+  engine.ResetState();
+  if (deps_.backlog) deps_.backlog->Clear();
+  if (deps_.sound) deps_.sound->ClearChannelRecords();
+  if (!engine.LoadScript(file)) return 0;
+  engine.state.systemIcon = 0;
+  engine.state.choiceState = 0;
+  textActive = 0, revealState = -1, advanceRequested = hideRequested = backlogRequested = 0;
+  pendingAction = 0, skipMode = 0, speakerPause = 0, storyEnded = 0;
+  titleReturnRequested = titleReturnForced = 0, hoveredChoice = -1, choiceKey = 0, leftHeld = 0;
+  windowsHidden = 0, voiceReplay = 0;
+  syncTimer.Stop(), autoTimer.Stop(), glideTimer.Stop();
+  engine.storyEnded = 0;
+  engine.titleReturnRequested = 0;
+  if (deps_.select) deps_.select->Reset();
+  if (!screen_.HasPixels()) screen_.Create(800, 600);
+  deps_.scene->CreateSurfaces();
+  deps_.window->CreateWindowParts(engine.state);
+  deps_.scene->RestoreScene();
+  deps_.window->RebuildWindows(engine.state);
+  redraw = 1;
+  return 1;
+}
+
+void CGameMain::Activate() {
+  if (deps_.receivers) deps_.receivers->AddReceiver(this, 0);
+  if (deps_.tasks && !deps_.tasks->Contains(this)) deps_.tasks->Add(this, kPriorityNormal);
+  suspended = 0;
+  active_ = true;
+  if (deps_.draw) deps_.draw->SetFrameRate(30);
+  waitLink.Reset();
+}
+
+void CGameMain::SetSceneMode(int mode, int scene) {
+  sceneMode = mode;
+  if (IScriptVariables* v = deps_.engine->Variables()) {
+    v->SetValue("g_scene_mode", mode == 0 ? 0 : 1);
+    if (mode != 0) v->SetValue("g_scene_no", scene);
+  }
+  if (IHost* host = GetHost()) {
+    host->EnableMenuItem(40102, mode == 0);
+    host->EnableMenuItem(40103, mode == 0);
+  }
+}
+
+void CGameMain::StopAllChannels() {
+  if (!deps_.sound) return;
+  for (int i = 0; i < CGameSound::kScriptChannels; ++i) deps_.sound->Channel(i).StopNow();
+}
+
+void CGameMain::EndGame() {
+  StopAllChannels();
+  if (deps_.transitions) {
+    // A transition still running would draw over the ended game.
+    for (CTransition* t : {static_cast<CTransition*>(&deps_.transitions->Cross()),
+                           static_cast<CTransition*>(&deps_.transitions->ScreenCross())})
+      t->Finish();
+  }
+  deps_.scene->Slots().FreeSurfaces();
+  textActive = 0, revealState = -1, pendingAction = 0, hoveredChoice = -1;
+  deps_.engine->state.choiceState = 0;
+  if (skipMode) SetSkipMode(0);
+  suspended = 1;
+  active_ = false;
+}
+
+bool CGameMain::Free() {
+  SystemData& o = *deps_.options;
+  if (o.autoMode) {
+    SetAutoMode(0);
+    return false;
+  }
+  if (skipMode) {
+    SetSkipMode(0);
+    return false;
+  }
+  return true;
+}
+
+void CGameMain::SetSkipMode(int on) {
+  skipMode = on;
+  deps_.scene->skipMode = on;
+  if (deps_.draw) deps_.draw->SetFrameRate(on ? 0 : 30);
+  redraw = 1;
+}
+
+void CGameMain::SetAutoMode(int on) {
+  deps_.options->autoMode = on;
+  autoTimer.Stop();
+  redraw = 1;
+}
+
+void CGameMain::PostAction(int action) {
+  if (!Running()) return;
+  pendingAction = action;
+}
+
+void CGameMain::RequestTitleReturn() {
+  if (!Running() || !deps_.confirm) return;
+  deps_.confirm->Ask(sceneMode ? "回想モードに戻ります、宜しいですか？" : "タイトルに戻ります、宜しいですか？");
+  if (deps_.confirm->Answer() == CConfirmBox::kOk) titleReturnRequested = 1;
+}
+
+void CGameMain::OnSystemIcon(ScriptEngine&, bool) { redraw = 1; }
+
+void CGameMain::OnTitleReturn(ScriptEngine&) { titleReturnForced = 1; }
+
+void CGameMain::OnStoryEnd(ScriptEngine&) { storyEnded = 1; }
+
+void CGameMain::OnChoiceCommand(ScriptEngine& engine, ScriptCommandId id, const ParsedCommand&) {
+  CSelect* select = deps_.select;
+  if (!select) return;
+  switch (id) {
+    case ScriptCommandId::kSltMaskSet: select->LoadMask(engine.state.choiceMask, deps_.pictures); break;
+    case ScriptCommandId::kSltRun: {
+      if (deps_.options->autoMode) SetAutoMode(0);
+      if (skipMode) SetSkipMode(0);
+      int count = select->LayoutTextChoices(engine.state, deps_.icons, deps_.options);
+      hoveredChoice = -1;
+      if (deps_.window->Deps().backlog && count > 0) {
+        const MessagePage& page = engine.state.windows.CurrentPage();
+        int w = engine.state.windows.CurrentIndex();
+        deps_.window->Deps().backlog->PushEntry(page, 0, engine.state.windows.settings[w], w);
+      }
+      int first = select->FirstSelectable();
+      if (deps_.options->cursorFollow && first >= 0) {
+        const ChoiceRect& r = select->rects[first];
+        const WindowPart& layer = engine.state.windows.parts[CMessageWindow::kTextPart + engine.state.windows.CurrentIndex()];
+        // The pointer is placed in picture coordinates, so the menu bar does not enter.
+        GlideCursorTo(layer.x + r.left + 40, layer.y + r.top + 20);
+      }
+      break;
+    }
+    case ScriptCommandId::kSltMaskRun:
+      if (deps_.options->autoMode) SetAutoMode(0);
+      if (skipMode) SetSkipMode(0);
+      select->RegisterMaskColours(engine.state);
+      break;
+    default: break;
+  }
+}
+
+void CGameMain::GlideCursorTo(int x, int y) {
+  IHost* host = GetHost();
+  if (!host) return;
+  host->GetCursorPos(glideFromX_, glideFromY_);
+  glideToX_ = x, glideToY_ = y;
+  glideTimer.Start(TimeGetTime(), kGlideMs);
+}
+
+bool CGameMain::VoicePlaying() {
+  if (!deps_.sound) return false;
+  for (int c : kVoiceChannels)
+    if (deps_.sound->Channel(c).IsPlaying()) return true;
+  return false;
+}
+
+void CGameMain::StopVoices() {
+  if (!deps_.sound) return;
+  for (int c : kVoiceChannels) deps_.sound->Channel(c).StopNow();
+}
+
+int CGameMain::WndProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!Running()) return 0;
+  ScriptState& state = deps_.engine->state;
+  bool key = message == WM_KEYUP || message == WM_KEYDOWN;
+  if (key && state.lock) return 0;
+  switch (message) {
+    case WM_KEYUP:
+      switch (static_cast<int>(wParam)) {
+        case VK_CONTROL: pendingAction = 11; break;
+        case VK_ESCAPE:
+        case 'W':
+          if (Free() && state.choiceState != 2) hideRequested = 1;
+          break;
+        case VK_SPACE:
+        case 'A': pendingAction = 10; break;
+        case VK_PRIOR:
+          if (Free()) backlogRequested = 1;
+          break;
+        case VK_UP: choiceKey = -1; break;
+        case VK_DOWN: choiceKey = 1; break;
+        case VK_DELETE:
+          if (!windowsHidden) pendingAction = 12;
+          else if (Free()) advanceRequested = 1;
+          break;
+        case VK_RETURN:
+          if (Free()) {
+            advanceRequested = 1;
+            clickX = clickY = -1;  // not a click on a button
+          }
+          break;
+        case 'L':
+          if (sceneMode == 0) pendingAction = 9;
+          break;
+        case 'S':
+          if (sceneMode == 0) pendingAction = 8;
+          break;
+        default: break;
+      }
+      break;
+    case WM_RBUTTONUP:
+      if (Free() && state.choiceState != 2) hideRequested = 1;
+      break;
+    case WM_MOUSEWHEEL:
+      if (GetWheelDelta(wParam) > 0 && Free()) backlogRequested = 1;
+      break;
+    case WM_LBUTTONDOWN: leftHeld = 1; break;
+    case WM_LBUTTONUP:
+      leftHeld = 0;
+      if (Free()) {
+        advanceRequested = 1;
+        clickX = GetXParam(lParam), clickY = GetYParam(lParam);
+      }
+      break;
+    case WM_MOUSEMOVE: {
+      int hover = state.systemIcon && deps_.options->windowShown
+                      ? CSystemButtons::HitTest(GetXParam(lParam), GetYParam(lParam), sceneMode)
+                      : -1;
+      if (hover != buttons.hovered) {
+        buttons.hovered = hover;
+        redraw = 1;
+      }
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+void CGameMain::HideWindows(bool hide) {
+  CDirectDrawSurface* back = deps_.draw->BackBuffer();
+  CCrossTransition& cross = deps_.transitions->ScreenCross();
+  if (hide) {
+    ComposeScreen();
+    cross.Start(back, &screen_, &deps_.scene->ScenePicture(), kHideFadeMs);
+  } else {
+    ComposeScreen();
+    cross.Start(back, &deps_.scene->ScenePicture(), &screen_, kHideFadeMs);
+  }
+  cross.LinkWaiter(waitLink);
+  windowsHidden = hide ? 1 : 0;
+  if (!hide) redraw = 1;
+}
+
+void CGameMain::CarryOutAction(int action) {
+  switch (action) {
+    case 10:
+      SetAutoMode(deps_.options->autoMode ? 0 : 1);
+      deps_.window->RebuildWindows(deps_.engine->state, deps_.engine->alreadyRead);
+      redraw = 1;
+      break;
+    case 11:
+      if (skipMode) SetSkipMode(0);
+      else if (deps_.engine->state.choiceState == 0) SetSkipMode(1);
+      break;
+    case 12:
+      if (!windowsHidden) HideWindows(true);
+      break;
+    case 5:
+      if (deps_.backlog && !windowsHidden) deps_.backlog->OpenBacklog();
+      break;
+    default:
+      if (!deps_.openScreen || !deps_.openScreen(action))
+        g_log.Printf("the screen of game action %d is not available in this version", action);
+      break;
+  }
+}
+
+void CGameMain::ReturnToTitle() {
+  StopAllChannels();
+  EndGame();
+  if (deps_.onReturnToTitle) deps_.onReturnToTitle();
+}
+
+void CGameMain::PickTextChoice(int n) {
+  ScriptEngine& engine = *deps_.engine;
+  const ChoiceRecord& record = engine.state.textChoices[n];
+  char label[sizeof record.label];
+  std::snprintf(label, sizeof label, "%s", record.label);
+  EndChoice();
+  engine.GotoLabel(label);
+}
+
+void CGameMain::PickMaskChoice(int x, int y) {
+  int n = deps_.select->HitMaskChoice(x, y);
+  if (n < 0 || n >= ScriptState::kChoices) return;
+  ScriptEngine& engine = *deps_.engine;
+  char label[sizeof engine.state.pictureChoices[0].label];
+  std::snprintf(label, sizeof label, "%s", engine.state.pictureChoices[n].label);
+  engine.state.choiceState = 0;
+  textActive = 0;
+  redraw = 1;
+  engine.GotoLabel(label);
+}
+
+void CGameMain::EndChoice() {
+  ScriptState& state = deps_.engine->state;
+  state.choiceState = 0;
+  hoveredChoice = -1;
+  textActive = 0;
+  state.windows.parts[CMessageWindow::kChoiceBarPart].shown = 0;
+  state.windows.CurrentPage().Clear();
+  deps_.window->DrawCurrentPage(state, 0);
+  deps_.window->RefreshNamePlate(state);
+  int w = state.windows.CurrentIndex();
+  state.windows.parts[CMessageWindow::kTextPart + w].x = 46;
+  state.windows.parts[CMessageWindow::kTextPart + w].y = 432;
+  redraw = 1;
+}
+
+void CGameMain::UpdateChoiceHover(uint32_t now) {
+  ScriptState& state = deps_.engine->state;
+  CSelect& select = *deps_.select;
+  IHost* host = GetHost();
+  if (glideTimer.running && host) {
+    uint32_t elapsed = now - glideTimer.start;
+    if (elapsed >= kGlideMs) {
+      host->SetCursorPos(glideToX_, glideToY_);
+      glideTimer.Stop();
+    } else {
+      int left = static_cast<int>(kGlideMs - elapsed);
+      host->SetCursorPos(glideToX_ + left * (glideFromX_ - glideToX_) / static_cast<int>(kGlideMs),
+                         glideToY_ + left * (glideFromY_ - glideToY_) / static_cast<int>(kGlideMs));
+    }
+  }
+  if (state.choiceState == 1) {
+    if (choiceKey != 0) {
+      int n = select.StepChoice(hoveredChoice, choiceKey);
+      choiceKey = 0;
+      ChoiceRect r;
+      if (n >= 0 && select.GetChoiceRect(n, r) == 0 && host) host->SetCursorPos(TextLayerX() + r.left + 20, TextLayerY() + r.top + 20);
+    }
+    int x = 0, y = 0;
+    if (host) host->GetCursorPos(x, y);
+    int hover = select.HitTextChoice(x - TextLayerX(), y - TextLayerY());
+    if (hover != hoveredChoice) {
+      hoveredChoice = hover;
+      WindowPart& bar = state.windows.parts[CMessageWindow::kChoiceBarPart];
+      ChoiceRect r;
+      if (hover >= 0 && select.GetChoiceRect(hover, r) == 0) {
+        bar.x = TextLayerX() + r.left;
+        bar.y = TextLayerY() + r.top;
+        bar.shown = 1;
+      } else {
+        bar.shown = 0;
+      }
+      redraw = 1;
+    }
+  } else if (state.choiceState == 2 && !select.Strips().empty()) {
+    int x = 0, y = 0;
+    if (host) host->GetCursorPos(x, y);
+    int strip = select.StripAt(y);
+    if (strip != lastHoverStrip_) {
+      lastHoverStrip_ = strip;
+      redraw = 1;
+    }
+  }
+  choiceKey = 0;
+}
+
+void CGameMain::StepText(uint32_t now) {
+  ScriptEngine& engine = *deps_.engine;
+  ScriptState& state = engine.state;
+  SystemData& o = *deps_.options;
+  bool choice = state.choiceState != 0;
+  if (o.autoMode && revealState <= 0 && autoTimer.Expired(now)) {
+    autoTimer.Stop();
+    advanceRequested = 1;
+    clickX = clickY = -1;
+  }
+  if (skipMode) revealState = 0;
+  if (revealState > 0) {
+    if (deps_.window->StepReveal(state, now)) revealState = 0;
+    textRedraw = 1;
+  } else if (revealState == 0) {
+    deps_.window->DrawCurrentPage(state, state.choiceState == 1 ? 0 : engine.alreadyRead);
+    redraw = 1;
+    if (skipMode) {
+      advanceRequested = 1;
+      clickX = clickY = -1;
+    }
+    if (o.autoMode && !syncTimer.running && !choice && !VoicePlaying())
+      autoTimer.Start(now, static_cast<uint32_t>(o.autoDelay + 1) * 500u);
+    if (speakerPause) {
+      speakerPause = 0;
+      syncTimer.Start(now, 1);
+    }
+    revealState = -1;
+  } else if (o.autoMode && !autoTimer.running && !syncTimer.running && !choice && !VoicePlaying()) {
+    autoTimer.Start(now, static_cast<uint32_t>(o.autoDelayVoice + 1) * 500u);
+  }
+}
+
+void CGameMain::ReactToStop(int code) {
+  ScriptEngine& engine = *deps_.engine;
+  ScriptState& state = engine.state;
+  SystemData& o = *deps_.options;
+  uint32_t now = TimeGetTime();
+  if (code == kStopKW || code == kStopTW || code == kStopChoice) {
+    if (!engine.alreadyRead && !o.skipUnread && skipMode) {
+      // Unread text ends skipping; the page's voices are heard after all.
+      if (deps_.sound) {
+        const MessagePage& page = state.windows.CurrentPage();
+        for (int i = 0; i < 3; ++i)
+          if (page.voices[i][0]) deps_.sound->Channel(kVoiceChannels[i]).LoadPlay(2, page.voices[i], 0);
+      }
+      if (!o.autoMode) SetSkipMode(0);
+    }
+  }
+  switch (code) {
+    case kStopKW:
+    case kStopTW:
+    case kStopSpeaker: {
+      textActive = 1;
+      deps_.window->StartReveal(state, now, engine.alreadyRead);
+      revealState = o.textSpeed == 0 ? 0 : 1;
+      if (code == kStopSpeaker) {
+        revealState = 0;
+        speakerPause = 1;
+      }
+      if (code == kStopTW && deps_.window->textWaitMs >= 0) syncTimer.Start(now, static_cast<uint32_t>(deps_.window->textWaitMs));
+      break;
+    }
+    case kStopWinImage:
+    case kStopWindow: redraw = 1; break;
+    case kStopLayer: deps_.scene->RefreshPreview(); break;
+    case kStopChoice:
+      if (deps_.select && deps_.select->count > 0) {
+        state.choiceState = 1;
+        textActive = 1;
+        revealState = 0;
+      }
+      break;
+    case kStopMaskChoice:
+      if (deps_.select && deps_.select->colourCount > 0) state.choiceState = 2;
+      break;
+    case kStopEnd: storyEnded = 1; break;
+    default: break;
+  }
+  if (code == kStopKW || code == kStopTW || code == kStopChoice) redraw = 1;
+}
+
+int CGameMain::GameFrame() {
+  if (waitLink.Poll()) return 0;
+  ScriptEngine& engine = *deps_.engine;
+  ScriptState& state = engine.state;
+  SystemData& o = *deps_.options;
+  uint32_t now = TimeGetTime();
+  ++frameCounter_;
+  if (deps_.scene->redrawRequested) {
+    deps_.scene->redrawRequested = 0;
+    redraw = 1;
+  }
+
+  if (storyEnded || engine.storyEnded) {
+    ReturnToTitle();
+    return 0;
+  }
+  if (titleReturnForced || titleReturnRequested || engine.titleReturnRequested) {
+    ReturnToTitle();
+    return 0;
+  }
+  if (pendingAction) {
+    int action = pendingAction;
+    pendingAction = 0;
+    CarryOutAction(action);
+    return 0;
+  }
+  if (backlogRequested) {
+    backlogRequested = 0;
+    if (!windowsHidden && deps_.backlog && deps_.backlog->Count() > 0) {
+      deps_.backlog->OpenBacklog();
+      return 0;
+    }
+  }
+  if (o.lowerMusicDuringVoice && deps_.sound) {
+    bool bgm = false;
+    for (int c : kBgmChannels) bgm = bgm || deps_.sound->Channel(c).IsPlaying();
+    if (bgm) deps_.sound->LowerMusicDuringVoice();
+  }
+  if (voiceReplay && !VoicePlaying()) {
+    voiceReplay = 0;
+    redraw = 1;
+  }
+  if (windowsHidden) {
+    if (advanceRequested || hideRequested) {
+      advanceRequested = hideRequested = 0;
+      HideWindows(false);
+    }
+    return 0;
+  }
+  if (advanceRequested) {
+    advanceRequested = 0;
+    int button = -1;
+    if (!skipMode && !o.autoMode && state.systemIcon && o.windowShown && clickX >= 0)
+      button = CSystemButtons::HitTest(clickX, clickY, sceneMode);
+    if (button >= 0) {
+      CarryOutAction(CSystemButtons::Button(button).action);
+      return 0;
+    }
+    if (!state.lock) {
+      if (textActive && revealState > 0) {
+        deps_.window->FinishReveal(state);
+        revealState = 0;
+      } else if (textActive && revealState < 0 && state.choiceState == 0) {
+        textActive = 0;
+        StopVoices();
+      }
+      if (state.choiceState == 1 && hoveredChoice >= 0) {
+        PickTextChoice(hoveredChoice);
+        return 0;
+      }
+      if (state.choiceState == 2) {
+        int x = clickX, y = clickY;
+        if (x < 0) GetHost()->GetCursorPos(x, y);
+        PickMaskChoice(x, y);
+        return 0;
+      }
+    }
+  }
+  if (hideRequested) {
+    hideRequested = 0;
+    if (!skipMode) {
+      CarryOutAction(12);
+      return 0;
+    }
+  }
+  if (state.choiceState != 0) UpdateChoiceHover(now);
+  if (syncTimer.Expired(now)) {
+    syncTimer.Stop();
+    textActive = 0;
+  }
+  if (textActive || syncTimer.running || state.choiceState != 0) {
+    StepText(now);
+    return 0;
+  }
+  int code = engine.RunScript();
+  ReactToStop(code);
+  deps_.window->RefreshNamePlate(state);
+  autoTimer.Stop();
+  return 0;
+}
+
+void CGameMain::ComposeScreen() {
+  ScriptState& state = deps_.engine->state;
+  screen_.Blt(0, 0, 800, 600, &deps_.scene->ScenePicture(), 0, 0, 0);
+  if (deps_.options->windowShown) deps_.window->ComposeWindowParts(&screen_, state);
+  if (state.systemIcon && deps_.options->windowShown)
+    CSystemButtons::Draw(&screen_, deps_.window->Deps().winParts, buttons.hovered, deps_.options->autoMode != 0);
+}
+
+int CGameMain::DrawScreen() {
+  if (waitLink.waiting) return 0;
+  CDirectDrawSurface* back = deps_.draw ? deps_.draw->BackBuffer() : nullptr;
+  if (!back || !back->HasPixels()) return 0;
+  ScriptState& state = deps_.engine->state;
+  if ((redraw || textRedraw) && !windowsHidden) {
+    ComposeScreen();
+    back->Blt(0, 0, 800, 600, &screen_, 0, 0, 0);
+    back->AddDirty(0, 0, 800, 600);
+    redraw = textRedraw = 0;
+  } else if (windowsHidden && redraw) {
+    back->Blt(0, 0, 800, 600, &deps_.scene->ScenePicture(), 0, 0, 0);
+    back->AddDirty(0, 0, 800, 600);
+    redraw = 0;
+  } else if (state.weather.rainOn || state.weather.snowOn || state.weather.leafOn) {
+    back->Blt(0, 0, 800, 600, &screen_, 0, 0, 0);
+    back->AddDirty(0, 0, 800, 600);
+  }
+  // The hover strip of a picture choice over the screen.
+  if (state.choiceState == 2 && deps_.select && !deps_.select->Strips().empty()) {
+    for (const HoverStrip& s : deps_.select->Strips()) {
+      back->Blt(0, s.top, 800, s.bottom - s.top + 1, &screen_, 0, s.top, 0);
+      back->AddDirty(0, s.top, 800, s.bottom + 1);
+    }
+    int x = 0, y = 0;
+    if (IHost* host = GetHost()) host->GetCursorPos(x, y);
+    int strip = deps_.select->StripAt(y);
+    if (strip >= 0 && deps_.select->HitPicture().HasPixels())
+      back->InnerAlphaBlt(0, deps_.select->Strips()[strip].top, 800, 40, &deps_.select->HitPicture(), 0, 0);
+  }
+  // The wait mark while the reader is awaited.
+  if (state.waitIcon && textActive && revealState < 0 && state.choiceState == 0 && !windowsHidden) {
+    const int x = CMessageWindow::kWaitMarkX, y = CMessageWindow::kWaitMarkY, s = CMessageWindow::kWaitMarkSize;
+    back->Blt(x, y, s, s, &screen_, x, y, 0);
+    deps_.window->DrawWaitMark(back, frameCounter_);
+    back->AddDirty(x, y, x + s, y + s);
+  }
+  return 0;
+}
