@@ -34,7 +34,9 @@ TEST(SoundHook, ChannelRecordsFollowTheCommandsIntoTheState) {
       EXPECT_EQ(engine.state.channels[i].looping, sound.records[i].looping) << s.tag;
       EXPECT_EQ(engine.state.channels[i].loop, sound.records[i].loop) << s.tag;
     }
-    if (s.looping) EXPECT_EQ(engine.state.channels[0].looping, 1) << s.tag;
+    if (s.looping) {
+      EXPECT_EQ(engine.state.channels[0].looping, 1) << s.tag;
+    }
   }
 }
 
