@@ -26,5 +26,6 @@ const std::string& SaveFileKey();
 const std::string& ReadFlagNameKey();
 
 // A usable key: printable ASCII (space to '~'), at most 259 characters. The empty key is
-// allowed and means "not scrambled".
+// allowed for the archive index and means "not scrambled"; the save-file and read-flag keys must
+// not be empty, since their routines cycle through the key by its length.
 bool IsValidDataKey(std::string_view key);

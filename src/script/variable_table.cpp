@@ -87,7 +87,7 @@ void VariableTable::RebuildIndex() {
 
 int VariableTable::FindSlot(const char* name) const {
   if (!name) return -1;
-  auto it = index_.find(name);
+  auto it = index_.find(std::string_view(name));
   return it == index_.end() ? -1 : it->second;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,5 +60,10 @@ class VariableTable {
 
   VariableSlot slots_[kSlots];
   int count_ = 0;
-  std::unordered_map<std::string, int> index_;  // name -> last slot with it
+  // Looked up with string_view keys, so that evaluating an argument allocates nothing.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> index_;  // name -> last slot with it
 };
