@@ -375,6 +375,13 @@ void ScriptEngine::ClickWait() {
   currentStop = stop + 1;
 }
 
+int ScriptEngine::IsNextPageRead() const {
+  if (!ReadFlagsActive()) return 0;
+  const int stop = CountStops(state.counter);
+  if (stop < 0) return 0;
+  return readFlags_->GetReadFlag(readFlagIndex, stop + 1) == 1 ? 1 : 0;
+}
+
 void ScriptEngine::RecordWeather(ScriptCommandId id) {
   const ParsedCommand& c = command;
   WeatherSettings& w = state.weather;

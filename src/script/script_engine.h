@@ -56,6 +56,9 @@ class ScriptEngine {
   // Start-of-game values of the state; the game variables go back to their initial values.
   void ResetState();
   int CountStops(int index) const;
+  // Whether the text that starts now (after a speaker statement or a click wait) was read
+  // before: the flag of stop CountStops(counter) + 1. 0 without read flags or after "#".
+  int IsNextPageRead() const;
   // The scene name set by SceneSet.
   const char* SceneName() const { return state.sceneName; }
 

@@ -91,6 +91,7 @@ TEST_F(ReadFlagsTest, ClickWaitsMarkAndFindTheirFlagsAcrossFilesAndLoads) {
   ASSERT_EQ(again.LoadReadFlags(dir, files), 1);
   engine.SetReadFlags(&again);
   ASSERT_EQ(engine.LoadScript("a.txt"), 1);
+  EXPECT_EQ(engine.IsNextPageRead(), 1);  // the page up to the first stop was read
   EXPECT_EQ(engine.RunScript(), 2);
   EXPECT_EQ(engine.alreadyRead, 1);
 }
