@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "script/script_state.h"
+
 namespace {
 
 bool SameNoCase(const char* a, const char* b) {
@@ -120,6 +122,35 @@ void CWeather::StopAll() {
   rain.Stop();
   snow.Stop();
   leaf.Stop();
+}
+
+void CWeather::Restore(const WeatherSettings& w) {
+  StopAll();
+  const Vec3 position{w.cameraPosition[0], w.cameraPosition[1], w.cameraPosition[2]};
+  const Vec3 direction{w.cameraDirection[0] * kDegreesToRadians, w.cameraDirection[1] * kDegreesToRadians,
+                       w.cameraDirection[2] * kDegreesToRadians};
+  const Vec3 windVector{w.wind[0], w.wind[1], w.wind[2]};
+  for (CWeatherEffect* e : {static_cast<CWeatherEffect*>(&rain), static_cast<CWeatherEffect*>(&snow),
+                            static_cast<CWeatherEffect*>(&leaf)}) {
+    e->SetCamera(position);
+    e->SetDirection(direction);
+  }
+  snow.SetWind(windVector);
+  leaf.SetWind(windVector);
+  snow.SetInterval(w.snowInterval);
+  // The fixed fields of a saved game may come unterminated from a damaged file.
+  char maskName[sizeof w.maskName + 1] = {};
+  std::memcpy(maskName, w.maskName, sizeof w.maskName);
+  const char* maskArgs[] = {maskName[0] ? maskName : "OFF"};
+  WeatherMask(maskArgs, 1);
+  auto startCount = [](int n) { return n > 0 ? n : CWeatherEffect::kStartCount; };
+  if (w.rainOn) rain.Start(startCount(w.rainCount), backBuffer_, &mask, 0.0f);
+  if (w.snowOn) {
+    char picture[sizeof w.snowPicture + 1] = {};
+    std::memcpy(picture, w.snowPicture, sizeof w.snowPicture);
+    snow.Start(startCount(w.snowCount), backBuffer_, &mask, 0.0f, picture[0] ? picture : "yuki.bmp");
+  }
+  if (w.leafOn) leaf.Start(startCount(w.leafCount), backBuffer_, &mask, w.leafThreshold, w.leafKind);
 }
 
 void CWeather::SetSceneUpdateFlag(const int* flag) {

@@ -11,6 +11,7 @@
 #include "effects/weather/snow.h"
 
 class CArchive;
+struct WeatherSettings;
 
 class CWeather {
  public:
@@ -42,6 +43,9 @@ class CWeather {
 
   // Stops all three (a new game, the end of the story).
   void StopAll();
+  // Brings back the weather of a loaded game: camera, wind, snow interval, mask, and each
+  // effect that ran, with its recorded count (directions are in degrees, as the script gave them).
+  void Restore(const WeatherSettings& settings);
   // While *flag is non-zero the particles are not drawn (the scene is being updated).
   void SetSceneUpdateFlag(const int* flag);
   void SetNumberReader(NumberReader reader) { readNumber_ = std::move(reader); }

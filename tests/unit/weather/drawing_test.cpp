@@ -154,3 +154,48 @@ TEST_F(WeatherTest, LeavesDrawTheirCellTurned) {
 
 }  // namespace
 }  // namespace weather_test
+
+#include "script/script_state.h"
+
+namespace weather_test {
+namespace {
+
+TEST_F(WeatherTest, RestoresTheRecordedWeather) {
+  WriteBmp(dir + "/mask.bmp", 4, 4, 0, 0, 9);
+  Cmd("Leaf", {"ON", "0", "0"});  // running before the load: replaced
+  WeatherSettings w;
+  w.rainOn = 1;
+  w.rainCount = 40;
+  w.snowOn = 1;
+  w.snowCount = 0;  // never set: the start count
+  w.snowInterval = 66;
+  w.cameraPosition[1] = 1.5f;
+  w.cameraDirection[1] = 90.0f;
+  w.wind[0] = 2.0f;
+  std::snprintf(w.maskName, sizeof w.maskName, "mask.bmp");  // read from the working directory
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  weather.Restore(w);
+  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_TRUE(weather.rain.Running());
+  EXPECT_EQ(weather.rain.ListedParticles(), 40);
+  EXPECT_TRUE(weather.snow.Running());
+  EXPECT_EQ(weather.snow.ListedParticles(), 120);
+  EXPECT_EQ(weather.snow.interval, 66u);
+  EXPECT_FALSE(weather.leaf.Running());
+  EXPECT_EQ(weather.leaf.ListedParticles(), 0);
+  EXPECT_EQ(weather.rain.cameraPosition.y, 1.5f);
+  EXPECT_FLOAT_EQ(weather.snow.cameraDirection.y, 1.5707964f);
+  EXPECT_EQ(weather.leaf.wind.x, 2.0f);
+  EXPECT_EQ(weather.mask.At(0, 0), 9);
+
+  WeatherSettings off;  // everything off, the mask cleared
+  weather.Restore(off);
+  EXPECT_FALSE(weather.rain.Running());
+  EXPECT_FALSE(weather.snow.Running());
+  EXPECT_EQ(weather.mask.At(0, 0), 0);
+}
+
+}  // namespace
+}  // namespace weather_test
