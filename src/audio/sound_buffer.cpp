@@ -52,7 +52,16 @@ int CSoundBuffer::FillFromDecoder(uint8_t* p, uint32_t bytes, int loop) {
 }
 
 // Fills the whole device buffer from the decoder, without loop. 0, or 8 (lock) / 10 (unlock).
-int CSoundBuffer::FillWhole(bool restoreIfLost, const char* lockText, const char* unlockText) {
+void CSoundBuffer::RewindDecoder() {
+  if (useOgg_) {
+    ogg_.ClearCarry();
+    ogg_.SeekTime(0);
+  } else {
+    mp3_.Rewind();
+  }
+}
+
+int CSoundBuffer::FillWhole(bool restoreIfLost, const char* lockText, const char* unlockText, int loop) {
   void *p1 = nullptr, *p2 = nullptr;
   uint32_t n1 = 0, n2 = 0;
   int hr = dsb_->Lock(0, 0, &p1, &n1, &p2, &n2, kDsbLockEntireBuffer);
@@ -64,8 +73,9 @@ int CSoundBuffer::FillWhole(bool restoreIfLost, const char* lockText, const char
     if (lockText) g_log.Write(lockText);
     return 8;
   }
-  FillFromDecoder(static_cast<uint8_t*>(p1), n1, 0);
-  if (p2) FillFromDecoder(static_cast<uint8_t*>(p2), n2, 0);
+  int r = FillFromDecoder(static_cast<uint8_t*>(p1), n1, loop);
+  if (p2 && r != 99) r = FillFromDecoder(static_cast<uint8_t*>(p2), n2, loop);
+  fillReachedEnd_ = r == 99;
   if (dsb_->Unlock(p1, n1, p2, n2) != kDsOk) {
     if (unlockText) g_log.Write(unlockText);
     return 10;
@@ -226,6 +236,13 @@ int CSoundBuffer::Play(int loop) {
   } else {
     if (IsPlaying()) return 2;
     dsb_->SetCurrentPosition(0);
+    // A looped sound shorter than the buffer would otherwise play once with silence behind it
+    // before the first refill brings it round again: fill the buffer looped from the start.
+    if (kind_ == 2 && loop && fillReachedEnd_) {
+      RewindDecoder();
+      FillWhole(true, nullptr, nullptr, 1);
+      writeOffset_ = 0;
+    }
   }
   loop_ = loop;
   dsb_->SetVolume(muted_ ? kDsbVolumeMin : volume_);
@@ -273,14 +290,7 @@ int CSoundBuffer::IsPlaying() {
 void CSoundBuffer::ResetLocked() {
   if (!dsb_) return;
   if (!IsPlaying() && !paused_) return;
-  if (kind_ == 2) {
-    if (useOgg_) {
-      ogg_.ClearCarry();
-      ogg_.SeekTime(0);
-    } else {
-      mp3_.Rewind();
-    }
-  }
+  if (kind_ == 2) RewindDecoder();
   writeOffset_ = 0;
   silentRefills_ = 0;
   CancelTimer();
@@ -326,6 +336,7 @@ void CSoundBuffer::DestroyLocked() {
   ogg_.Close();
   mp3_.Close();
   useOgg_ = false;
+  fillReachedEnd_ = false;
   kind_ = 0;
   size_ = 0;
   writeOffset_ = 0;

@@ -60,7 +60,8 @@ class CSoundBuffer {
 
  private:
   int FillFromDecoder(uint8_t* p, uint32_t bytes, int loop);
-  int FillWhole(bool restoreIfLost, const char* lockText, const char* unlockText);
+  int FillWhole(bool restoreIfLost, const char* lockText, const char* unlockText, int loop = 0);
+  void RewindDecoder();
   void ResetLocked();
   void DestroyLocked();
   void CancelTimer();
@@ -82,4 +83,6 @@ class CSoundBuffer {
   CMp3 mp3_;
   COggVorbis ogg_;
   bool useOgg_ = false;
+  // The whole sound fitted into the last full fill (it ended inside the buffer).
+  bool fillReachedEnd_ = false;
 };

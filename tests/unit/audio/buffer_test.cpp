@@ -440,3 +440,28 @@ TEST(SoundBuffer, StreamsInOtherFormatsAreRefilledAndResampled) {
     EXPECT_EQ(bad, 0u) << bits;
   }
 }
+
+TEST(SoundBuffer, ALoopedSoundShorterThanTheBufferLoopsWithoutAGap) {
+  struct Case {
+    const char* name;
+    Bytes image;
+  } cases[] = {{"wav", Wav(Ramp(13230), 2, 44100)}, {"ogg", Ogg(Tone(13230, 2, 44100, 300, 9000), 2, 44100)}};
+  for (const Case& c : cases) {
+    SoundRig rig;
+    std::vector<int16_t> ref;
+    if (std::string(c.name) == "ogg") {
+      ref = DecodeOgg(c.image);
+    } else {
+      ref = Ramp(13230);
+    }
+    size_t frames = ref.size() / 2;
+    CSoundBuffer b;
+    ASSERT_EQ(rig.manager.CreateBuffer(b, c.image.data(), c.image.size(), kStream), 0);
+    b.Play(1);
+    rig.Run(3000, 33);
+    size_t bad = 0;
+    for (size_t f = 0; f < rig.Frames(); ++f)
+      if (rig.Mix()[2 * f] != ref[2 * (f % frames)]) ++bad;
+    EXPECT_EQ(bad, 0u) << c.name;
+  }
+}
