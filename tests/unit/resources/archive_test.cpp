@@ -139,6 +139,13 @@ TEST(Archive, LaterDuplicateWinsAndEmptyEntriesAreNotFound) {
   EXPECT_EQ(arc.Find("empty"), nullptr);
   EXPECT_EQ(arc.Entries().size(), 3u);  // every index entry stays listed in index order
   EXPECT_STREQ(arc.Entries()[0].name, "A.txt");
+  // The hidden entry can still be read by its position, and never through the cache of its twin.
+  arc.SetCacheLimit(1000);
+  char buf[4];
+  EXPECT_EQ(arc.ReadAt(0, buf, sizeof buf), 1);
+  EXPECT_EQ(std::string(buf, 4), "aaaa");
+  EXPECT_EQ(arc.ReadAt(2, buf, sizeof buf), 0);
+  EXPECT_EQ(arc.ReadAt(3, buf, sizeof buf), 0);
 }
 
 TEST(Archive, DamagedArchivesFailOrRefuseTheEntry) {
