@@ -1,6 +1,8 @@
 // mirasol: the runtime with the Qt window and SDL sound, and the headless host for --headless.
 #include "app/entry.h"
 #include "platform/qt/qt_host.h"
+#include "platform/sdl/sdl_sound_output.h"
+#include "platform/sound_output.h"
 
 namespace {
 IHost* CreateQtHost(int& argc, char** argv) { return new QtHost(argc, argv); }
@@ -9,5 +11,6 @@ void DestroyQtHost(IHost* host) { delete host; }
 
 int main(int argc, char** argv) {
   static const RealHostFactory factory{&CreateQtHost, &DestroyQtHost};
+  SetSoundOutput(&StartSdlSoundOutput, &StopSdlSoundOutput);
   return MirasolMain(argc, argv, &factory);
 }

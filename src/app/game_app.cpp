@@ -38,7 +38,18 @@ int CGameApp::MessageLoop() {
   LoadSystemSettings();
   tasks.Sweep();
   tasks.Add(&draw, kPriorityFlip);
+  fontDraw.Init();
   LoadSettingFile();
+  workA.Create(width, height);
+  workB.Create(width, height);
+  ConnectGameObjects();
+  if (!transitions->LoadInstantChange(looseDataFolder.empty() ? &scriptArc : nullptr, looseDataFolder)) {
+    ShutDown();
+    return 0;
+  }
+  // The title screen's place: the story starts at once.
+  const std::string start = commandLine.startScript.empty() ? "main.txt" : commandLine.startScript;
+  if (!StartStory(start.c_str())) g_log.Printf("%s cannot be started", start.c_str());
   BringToFront();
 
   IHost* host = GetHost();
@@ -99,7 +110,9 @@ void CGameApp::ShutDown() {
   SaveSystemData(systemData, dataDirectory, &variableBinding);
   readFlags.SaveReadFlags(dataDirectory);
   installation.ReleaseInstance();
-  tasks.Remove(&draw);
+  if (gameMain.Running()) gameMain.EndGame();
+  StopSound();
+  tasks.Clear();
 }
 
 std::string CGameApp::DumpVariables() const {
@@ -140,7 +153,6 @@ void CGameApp::RefreshMenuChecks() {
     SetMenuCheck(command, MenuFlag(systemData, command) == 1);
 }
 
-void CGameApp::ApplySoundSettings() {}
 
 void CGameApp::ToggleSetting(int command) {
   int value = ToggleMenuFlag(systemData, command);
@@ -162,7 +174,7 @@ void CGameApp::BringToFront() {
   if (IHost* host = GetHost()) host->BringToFront();
 }
 
-int CGameApp::ScreenRunning() { return 0; }
+int CGameApp::ScreenRunning() { return gameMain.Running() && !gameMain.WaitingForTask() ? 1 : 0; }
 
 bool CGameApp::FullScreen() const { return draw.FullScreen() != 0; }
 
@@ -174,14 +186,14 @@ void CGameApp::SetFullScreenCommand(bool on) {
 }
 
 void CGameApp::PostGameScreenAction(int action) {
-  g_log.Printf("game screen action %d: no game screen is running", action);
+  if (gameMain.Running()) gameMain.PostAction(action);
 }
 
 void CGameApp::OpenOptionsDialog(int page) {
   g_log.Printf("options dialog page %d is not available in this version", page);
 }
 
-void CGameApp::ReturnToTitle(bool) { g_log.Write("return to title: no screen is running"); }
+void CGameApp::ReturnToTitle(bool) { gameMain.RequestTitleReturn(); }
 
 void CGameApp::OnKeyUp(int key) {
   switch (key) {
@@ -239,8 +251,14 @@ void CGameApp::OnCommand(int command) {
     case 40111: OpenOptionsDialog(3); break;
     case 40035: OpenOptionsDialog(4); break;
     case 40087: OnKeyUp('C'); break;
-    case 40010: PostGameScreenAction(kActionToggleSkip); break;
-    case 40069: PostGameScreenAction(kActionToggleSkip); break;
+    case 40010:
+      gameMain.SetSkipKind(0);
+      PostGameScreenAction(kActionToggleSkip);
+      break;
+    case 40069:
+      gameMain.SetSkipKind(1);
+      PostGameScreenAction(kActionToggleSkip);
+      break;
     case 40076: PostGameScreenAction(kActionToggleAuto); break;
     case 40129: g_log.Write("command list dialog is not available in this version"); break;
     case 40046:

@@ -3,6 +3,7 @@
 // from the moment the main window exists.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,28 @@
 #include "app/confirm_box.h"
 #include "app/installation.h"
 #include "app/krv_app.h"
+#include "app/script_bindings.h"
+#include "audio/game_sound.h"
+#include "effects/transitions/transition_set.h"
+#include "effects/weather/weather.h"
 #include "persist/read_flags.h"
+#include "platform/headless/wav_writer.h"
 #include "persist/system_data.h"
 #include "resources/archive.h"
+#include "script/game_main.h"
+#include "script/picture_source.h"
+#include "script/scene.h"
 #include "script/script_engine.h"
 #include "script/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
+#include "text/choice_select.h"
+#include "text/font_draw.h"
+#include "text/icon_table.h"
+#include "text/mes_win_draw.h"
+#include "text/message_window.h"
+#include "text/name_plates.h"
+#include "text/page_draw.h"
 
 // Actions the game screen takes from the menu and keys (numbers of the game screen's pending
 // actions).
@@ -68,6 +84,22 @@ class CGameApp : public CKRVApp {
   SystemData systemData;
   CReadFlags readFlags;
   ScriptEngine game;
+  CFontDraw fontDraw;
+  CIconTable icons;
+  CIconPictures iconPictures{&icons, &pictArc};
+  CNamePlateTable namePlates;
+  CArchivePictureSource pictureSource{&pictArc};
+  CScene scene;
+  CMessageWindow messageWindow;
+  CMesWinDraw mesWinDraw;
+  CSelect select;
+  CGameSound gameSound;
+  std::unique_ptr<CTransitionSet> transitions;
+  std::unique_ptr<CWeather> weather;
+  CGameMain gameMain;
+  CScriptBindings bindings{*this};
+  // The before and after pictures of the screens' transitions; the window parts' pictures.
+  CDirectDrawSurface workA, workB, winParts, nameChips;
   // Tables read at start-up for the message window, scene composition and name plates.
   std::vector<uint8_t> iconTable, highlightTable, namePlateTable;
   // Loose data files instead of the archives (debug configuration only; empty when shipped).
@@ -79,6 +111,8 @@ class CGameApp : public CKRVApp {
   std::string dataDirectory;
 
  protected:
+  void InitSound() override;
+  void StopSound();
   // Runs one frame of the loop: the two task phases, the deferred deletes, the quit answer and at
   // most one window message. False once WM_QUIT has been taken.
   bool RunFrame();
@@ -94,7 +128,15 @@ class CGameApp : public CKRVApp {
   // The settings, system data and read flags at start-up.
   void LoadSystemSettings();
   void ApplySoundSettings();
+  // Wires the interpreter, the scene, the message windows, the choices, the sound and the
+  // transitions together once the display and the archives exist.
+  void ConnectGameObjects();
+  // Starts the story at a script file (the title's place until a title screen exists).
+  bool StartStory(const char* file);
+  void OnStoryFinished();
   void ShowError(const char* text);
+
+  std::unique_ptr<CVirtualSoundPump> soundPump_;
 };
 
 extern CGameApp* g_app;

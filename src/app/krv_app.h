@@ -4,6 +4,7 @@
 #include "app/krv_window.h"
 #include "app/msg_receiver.h"
 #include "app/task.h"
+#include "audio/sound_manager.h"
 #include "graphics/draw.h"
 
 class CKRVApp : public CMsgReceiver {
@@ -26,6 +27,7 @@ class CKRVApp : public CMsgReceiver {
 
   CDraw draw;
   CTaskManager tasks;
+  CSoundManager sound;
   CKRVWindow window;
   int width = 0;
   int height = 0;

@@ -48,6 +48,7 @@ make_game() {
   printf 'name,initial,min,max\r\nflag_a,0,0,100\r\ng_seen,0,0,1\r\n' > "$src/script/num.csv"
   printf 'no,name,file\r\n' > "$src/script/iconlist.csv"
   printf 'r,g,b,name\r\n' > "$src/script/name.csv"
+  printf '// picture sequences\r\n' > "$src/script/InstantChange.csv"
   printf '\r\n' > "$src/script/highlight.csv"
   printf '\r\n' > "$src/script/name_plate.csv"
   [ -e "$src/script/main.txt" ] || printf '[KW]\r\n' > "$src/script/main.txt"

@@ -1,0 +1,124 @@
+// The application's game objects wired together: the interpreter with its hooks, the scene,
+// the message windows, the choices, the sound and the transitions, and the start of a story.
+#include "app/game_app.h"
+#include "app/log.h"
+#include "effects/effect_tables.h"
+#include "platform/clock.h"
+#include "platform/headless/wav_writer.h"
+#include "platform/host.h"
+#include "platform/sound_output.h"
+
+void CGameApp::InitSound() {
+  sound.Init(window.Handle());
+  window.Receivers().AddReceiver(&sound, 0);
+  CSoundDeviceStandIn* device = sound.Device();
+  if (!device) return;
+  IHost* host = GetHost();
+  if (host && host->IsHeadless()) {
+    soundPump_ = std::make_unique<CVirtualSoundPump>(*device, TimeGetTime());
+    soundPump_->InstallClockListener();
+    if (!commandLine.audioOut.empty() && !soundPump_->WriteWav(commandLine.audioOut))
+      g_log.Printf("%s cannot be written", commandLine.audioOut.c_str());
+  } else if (!StartSoundOutput(*device)) {
+    g_log.Write("no audio device: the game runs silently");
+  }
+}
+
+void CGameApp::StopSound() {
+  StopSoundOutput();
+  if (soundPump_) {
+    soundPump_->CloseWav();
+    SetVirtualClockListener(nullptr, nullptr);
+    soundPump_.reset();
+  }
+}
+
+void CGameApp::ConnectGameObjects() {
+  TransitionEnv env;
+  env.tasks = &tasks;
+  env.receivers = &window.Receivers();
+  env.pictures = &pictArc;
+  env.scene = &bindings;
+  transitions = std::make_unique<CTransitionSet>(env, &GetEffectTables(), width, height);
+  weather = std::make_unique<CWeather>(tasks, BackBuffer(), &pictArc);
+  weather->SetNumberReader([this](const char* text) { return variableBinding.Evaluate(text); });
+  weather->SetSceneUpdateFlag(&scene.sceneUpdating);
+
+  scene.Bind(&game.state, &pictureSource, &systemData);
+  game.SetScene(&scene);
+  ScriptHooks& hooks = game.Hooks();
+  hooks.messageWindow = &messageWindow;
+  hooks.choices = &gameMain;
+  hooks.transitions = &bindings;
+  hooks.sound = &bindings;
+  hooks.weather = &bindings;
+  hooks.gameScreen = &gameMain;
+
+  MessageWindowDeps deps;
+  deps.font = &fontDraw;
+  deps.options = &systemData;
+  deps.icons = &icons;
+  deps.iconPictures = &iconPictures;
+  deps.slots = &bindings;
+  deps.namePlates = &namePlates;
+  deps.nameChips = &nameChips;
+  deps.winParts = &winParts;
+  messageWindow.SetDeps(deps);
+  mesWinDraw.Bind(&messageWindow, &game.state, BackBuffer());
+
+  gameSound.Bind(&sound, &tasks, &window.Receivers());
+  gameSound.BindArchives(&bgmArc, &seArc, voiceArc.IsOpen() ? &voiceArc : nullptr);
+  ApplySoundSettings();
+
+  GameMainDeps g;
+  g.engine = &game;
+  g.scene = &scene;
+  g.window = &messageWindow;
+  g.select = &select;
+  g.transitions = transitions.get();
+  g.sound = &gameSound;
+  g.options = &systemData;
+  g.draw = &draw;
+  g.tasks = &tasks;
+  g.receivers = &window.Receivers();
+  g.pictures = &pictArc;
+  g.confirm = &confirmBox;
+  g.icons = &icons;
+  g.onReturnToTitle = [this] { OnStoryFinished(); };
+  gameMain.SetDeps(g);
+}
+
+void CGameApp::ApplySoundSettings() {
+  SoundSettings s;
+  s.seLevel = systemData.seVolume;
+  s.bgmLevel = systemData.bgmVolume;
+  s.voiceLevel = systemData.voiceVolume;
+  s.seMute = systemData.seMute;
+  s.bgmMute = systemData.bgmMute;
+  s.voiceMute = systemData.voiceMute;
+  s.allMute = systemData.allMute;
+  s.lowerMusicDuringVoice = systemData.lowerMusicDuringVoice;
+  gameSound.ApplySoundSettings(s);
+}
+
+bool CGameApp::StartStory(const char* file) {
+  if (!winParts.HasPixels()) winParts.Load("WIN_PARTS.BMP", &pictArc);
+  if (!nameChips.HasPixels()) nameChips.Load("NAMECHIP.BMP", &pictArc);
+  if (weather) weather->StopAll();
+  if (!gameMain.StartGame(file)) return false;
+  gameMain.SetSceneMode(0, 0);
+  gameMain.Activate();
+  if (!tasks.Contains(&mesWinDraw)) tasks.Add(&mesWinDraw, kPriorityNormal + 1);
+  return true;
+}
+
+// Until the title screen exists, the end of a story leaves the game screen stopped on a black
+// picture and the application runs on until the player quits.
+void CGameApp::OnStoryFinished() {
+  if (weather) weather->StopAll();
+  tasks.Remove(&mesWinDraw);
+  if (CDirectDrawSurface* back = BackBuffer(); back && back->HasPixels()) {
+    back->FillRect(0, 0, width, height, 0, 0, 0);
+    back->AddDirty(0, 0, width, height);
+  }
+}
