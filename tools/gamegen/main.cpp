@@ -1,7 +1,8 @@
 // gamegen: builds the demo game's data from its sources. It draws every picture, synthesises
 // every sound, copies the scripts and tables with the line ends the engine reads, and checks the
 // scripts against the tables and the generated files, so that authors see their mistakes at
-// build time. Usage: gamegen --source GAME_DIR --out OUT_DIR [--jobs N]
+// build time, then plays the story along every path. Usage:
+// gamegen --source GAME_DIR --out OUT_DIR [--jobs N] [--verbose]
 #include <dirent.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "script_check.h"
+#include "story_walk.h"
 #include "utf8.h"
 
 namespace {
@@ -79,13 +81,16 @@ bool MakeDirs(const std::string& path) {
 int main(int argc, char** argv) {
   std::string source, out;
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--source")) source = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--jobs")) threads = std::max(1, std::atoi(argv[i + 1]));
+  bool verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--verbose")) verbose = true;
+    else if (i + 1 >= argc) break;
+    else if (!std::strcmp(argv[i], "--source")) source = argv[++i];
+    else if (!std::strcmp(argv[i], "--out")) out = argv[++i];
+    else if (!std::strcmp(argv[i], "--jobs")) threads = std::max(1, std::atoi(argv[++i]));
   }
   if (source.empty() || out.empty()) {
-    std::fprintf(stderr, "usage: gamegen --source GAME_DIR --out OUT_DIR [--jobs N]\n");
+    std::fprintf(stderr, "usage: gamegen --source GAME_DIR --out OUT_DIR [--jobs N] [--verbose]\n");
     return 2;
   }
   OutputDirs dirs{source, JoinPath(out, "script"), JoinPath(out, "pict"), JoinPath(out, "bgm"), JoinPath(out, "se"),
@@ -126,7 +131,9 @@ int main(int argc, char** argv) {
   for (std::thread& t : pool) t.join();
   ok &= allOk;
 
-  ok &= CheckScripts(dirs);
+  // The walk needs sound scripts: it runs only when the checks found nothing.
+  if (ok && CheckScripts(dirs)) ok &= WalkStory(dirs, verbose);
+  else ok = false;
   if (!ok) {
     std::fprintf(stderr, "gamegen: the game data has errors (see above)\n");
     return 1;

@@ -1,0 +1,155 @@
+#include "story_walk.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/paths.h"
+#include "script/script_engine.h"
+#include "script/script_files.h"
+#include "script/variable_binding.h"
+#include "script/variable_table.h"
+#include "utf8.h"
+
+namespace {
+
+constexpr int kStepLimit = 200000;
+
+std::string Lower932(const std::string& s) {
+  std::string o = s;
+  for (char& c : o)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return o;
+}
+
+struct Outcome {
+  bool ok = true;
+  std::vector<int> choiceCounts;  // how many options each choice point offered
+  std::string summary;
+};
+
+std::vector<const ChoiceRecord*> Offered(const ChoiceRecord* records, bool picture) {
+  std::vector<const ChoiceRecord*> offered;
+  for (int i = 0; i < ScriptState::kChoices; ++i) {
+    const ChoiceRecord& r = records[i];
+    if (picture ? r.kind == 1 : r.text[0] != 0) offered.push_back(&r);
+  }
+  return offered;
+}
+
+std::string Where(const ScriptEngine& e) {
+  std::string text;
+  int line = 0;
+  e.program.GetStatement(e.state.counter - 1, text, line);
+  return Cp932ToUtf8(e.state.fileName) + ":" + std::to_string(line) + ": " + Cp932ToUtf8(text);
+}
+
+Outcome Play(ScriptEngine& engine, VariableTable& table, const std::vector<int>& path) {
+  Outcome out;
+  engine.ResetState();
+  engine.storyEnded = 0;
+  if (!engine.LoadScript("main.txt")) {
+    out.ok = false;
+    out.summary = "main.txt cannot be loaded";
+    return out;
+  }
+  std::string route;
+  for (int steps = 0; steps < kStepLimit; ++steps) {
+    const int code = engine.Step();
+    if (code == kResultError) {
+      std::fprintf(stderr, "%s: script error on this path\n", Where(engine).c_str());
+      out.ok = false;
+    } else if (code == kResultTextChoice || code == kResultPictureChoice) {
+      const bool picture = code == kResultPictureChoice;
+      std::vector<const ChoiceRecord*> offered =
+          Offered(picture ? engine.state.pictureChoices : engine.state.textChoices, picture);
+      if (offered.empty()) continue;
+      size_t point = out.choiceCounts.size();
+      out.choiceCounts.push_back(int(offered.size()));
+      int pick = point < path.size() ? path[point] : 0;
+      const ChoiceRecord* chosen = offered[size_t(pick)];
+      route += (route.empty() ? "" : " > ") + Cp932ToUtf8(chosen->label);
+      if (!engine.GotoLabel(chosen->label)) {
+        std::fprintf(stderr, "%s: choice label [%s] does not exist\n", Where(engine).c_str(),
+                     Cp932ToUtf8(chosen->label).c_str());
+        out.ok = false;
+        return out;
+      }
+    } else if (code == kResultEnd) {
+      std::string text;
+      int line = 0;
+      bool marker = engine.program.GetStatement(engine.state.counter - 1, text, line) && !text.empty() &&
+                    text[0] == '#';
+      if (!marker || Lower932(engine.state.fileName) != "main.txt") {
+        std::fprintf(stderr, "%s: the story ran off the end of a file instead of reaching '#'\n",
+                     Cp932ToUtf8(engine.state.fileName).c_str());
+        out.ok = false;
+      }
+      if (engine.state.depth != 0) {
+        std::fprintf(stderr, "main.txt: the story ended inside %d JumpR call(s)\n", engine.state.depth);
+        out.ok = false;
+      }
+      out.summary = route + "  =>";
+      for (const char8_t* v : {u8"結末", u8"好感度", u8"貝殻", u8"写真"}) {
+        std::string name = Utf8ToCp932(FromU8(v));
+        out.summary += " " + FromU8(v) + "=" + std::to_string(table.GetValue(name.c_str()));
+      }
+      return out;
+    }
+  }
+  std::fprintf(stderr, "main.txt: no end after %d statements on path %s\n", kStepLimit, route.c_str());
+  out.ok = false;
+  return out;
+}
+
+}  // namespace
+
+bool WalkStory(const OutputDirs& dirs, bool verbose) {
+  CMemoryScriptFiles files;
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dirs.script.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  std::string numCsv;
+  for (const std::string& n : names) {
+    std::string text;
+    if (!ReadWholeFile(JoinPath(dirs.script, n), text)) continue;
+    std::string cp932 = Utf8ToCp932(text);
+    if (n == "num.csv") numCsv = cp932;
+    files.Add(n, cp932);
+  }
+  VariableTable table;
+  table.LoadFromText(numCsv);
+  CVariableBinding variables(table);
+  ScriptEngine engine;
+  engine.SetScriptFiles(&files);
+  engine.SetVariables(&variables);
+
+  // Every combination of choices, counted like an odometer whose wheels are found on the way.
+  bool ok = true;
+  std::vector<int> path;
+  int paths = 0;
+  while (true) {
+    Outcome o = Play(engine, table, path);
+    ++paths;
+    ok &= o.ok;
+    if (verbose && o.ok) std::printf("story: %s\n", o.summary.c_str());
+    if (!o.ok) break;
+    path.resize(o.choiceCounts.size(), 0);
+    int i = int(path.size()) - 1;
+    while (i >= 0 && path[size_t(i)] + 1 >= o.choiceCounts[size_t(i)]) --i;
+    if (i < 0) break;
+    ++path[size_t(i)];
+    path.resize(size_t(i) + 1);
+    if (paths > 1000) break;
+  }
+  if (verbose) std::printf("story: %d paths played to the end\n", paths);
+  return ok;
+}
