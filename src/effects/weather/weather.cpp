@@ -1,9 +1,11 @@
 #include "effects/weather/weather.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
 
+#include "script/parsed_command.h"
 #include "script/script_state.h"
 
 namespace {
@@ -187,4 +189,11 @@ int CWeather::Command(const char* name, const char* const* a, int n) {
     return 1;
   }
   return SameNoCase(name, "WorldSize") ? 1 : 0;  // the world box is fixed
+}
+
+int CWeather::Command(const ParsedCommand& command) {
+  const char* arguments[ParsedCommand::kMaxArguments];
+  const int count = std::clamp(command.argumentCount, 0, ParsedCommand::kMaxArguments);
+  for (int i = 0; i < count; ++i) arguments[i] = command.Arg(i);
+  return Command(command.name, arguments, count);
 }
