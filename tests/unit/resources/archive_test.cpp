@@ -201,6 +201,40 @@ TEST(Archive, DamagedArchivesFailOrRefuseTheEntry) {
   }
 }
 
+// Random archives of every kind: whatever Open accepts can be read or refused, never overrun.
+TEST(Archive, ArbitraryBytesNeverOverrun) {
+  TempDir dir;
+  int opened = 0, read = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::vector<uint8_t> bytes = restest::NoiseBytes(200 + seed * 7, seed);
+    bytes[0] = static_cast<uint8_t>(seed % 6);  // small counts, so that the index fits often
+    bytes[1] = bytes[2] = bytes[3] = 0;
+    if (seed % 2) bytes[4] = bytes[5] = bytes[6] = bytes[7] = 0;
+    for (size_t e = 0; e < bytes[0]; ++e) {  // keep some offsets and sizes in range
+      size_t at = 8 + e * 44;
+      if (at + 44 > bytes.size() || seed % 3 == 0) break;
+      PutU32(bytes, at + 36, static_cast<uint32_t>(bytes[at + 36] % 64));
+      PutU32(bytes, at + 40, static_cast<uint32_t>(bytes[at + 40] % bytes.size()));
+      if (seed % 2) PutU32(bytes, at + 32, static_cast<uint32_t>(bytes[at + 36] % 64));
+    }
+    ASSERT_TRUE(restest::WriteBytes(dir.File("r.arc"), bytes));
+    CArchive arc;
+    if (!arc.Open(dir.File("r.arc").c_str())) continue;
+    ++opened;
+    for (size_t i = 0; i < arc.Entries().size(); ++i) {
+      const ArchiveEntry& e = arc.Entries()[i];
+      ASSERT_EQ(std::strlen(e.name) < 32, true);
+      uint32_t size = arc.GetSize(e.name);
+      std::vector<uint8_t> buf(size + 8, 0x5A);
+      read += arc.Read(e.name, buf.data(), size);
+      read += arc.ReadAt(i, buf.data(), size);
+      for (size_t k = size; k < buf.size(); ++k) ASSERT_EQ(buf[k], 0x5A) << "seed " << seed;
+    }
+  }
+  EXPECT_GT(opened, 100);  // the cases reach the reading code, not only the header checks
+  EXPECT_GT(read, 20);
+}
+
 TEST(Archive, ReadsFailWhenTheFileChangesUnderneath) {
   TempDir dir;
   const std::string path = dir.File("t.arc");
