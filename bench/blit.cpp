@@ -3,7 +3,8 @@
 //
 //   bench_blit --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 //
-// Names: <operation>/<format>; "vector" and "scalar" are the two paths of the processor flag.
+// Names: <operation>/<format>; "vector" (the processor flag on, with AVX2/SSSE3 where present),
+// "sse2" (flag on, plain SSE2 only) and "scalar" (flag off, the tables) are the paths.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -97,11 +98,13 @@ void KeyLoop(Scene& s) {
   }
 }
 
+// path: 0 scalar, 1 vector with plain SSE2, 2 vector with AVX2/SSSE3 where present.
 template <typename Fn>
-void Register(const std::string& name, int format, bool vector, Fn fn) {
+void Register(const std::string& name, int format, int path, Fn fn) {
   benchmark::RegisterBenchmark((name + "/" + std::to_string(format)).c_str(),
-                               [format, vector, fn](benchmark::State& state) {
-                                 SetMmxEnabled(vector);
+                               [format, path, fn](benchmark::State& state) {
+                                 SetMmxEnabled(path != 0);
+                                 SetWideVectorsEnabled(path == 2);
                                  Scene& s = SceneFor(format);
                                  for (auto _ : state) {
                                    fn(s);
@@ -109,40 +112,43 @@ void Register(const std::string& name, int format, bool vector, Fn fn) {
                                  }
                                  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * s.Bytes());
                                  SetMmxEnabled(true);
+                                 SetWideVectorsEnabled(true);
                                })
       ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();
 }
 
+const char* const kPathNames[] = {"scalar", "sse2", "vector"};
+
 void RegisterAll() {
   for (int f : {kFormatDib, kFormat555, kFormat565, kFormat888, kFormat8888}) {
-    Register("memcpy", f, true, [](Scene& s) { std::memcpy(s.dst.memory, s.src.memory, s.Bytes()); });
-    Register("Blt0", f, true, [](Scene& s) { s.dst.Blt(0, 0, kW, kH, &s.src, 0, 0, 0); });
-    Register("pixman_SRC", f, true, [](Scene& s) {
+    Register("memcpy", f, 2, [](Scene& s) { std::memcpy(s.dst.memory, s.src.memory, s.Bytes()); });
+    Register("Blt0", f, 2, [](Scene& s) { s.dst.Blt(0, 0, kW, kH, &s.src, 0, 0, 0); });
+    Register("pixman_SRC", f, 2, [](Scene& s) {
       pixman_image_composite32(PIXMAN_OP_SRC, s.pSrc, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, kW, kH);
     });
-    Register("Blt1", f, true, [](Scene& s) { s.dst.Blt(0, 0, kW, kH, &s.src, 0, 0, 1); });
-    Register("KeyLoop", f, true, [](Scene& s) { KeyLoop(s); });
-    for (bool vector : {true, false})
-      Register(std::string("InnerAlphaBlt_") + (vector ? "vector" : "scalar"), f, vector,
+    Register("Blt1", f, 2, [](Scene& s) { s.dst.Blt(0, 0, kW, kH, &s.src, 0, 0, 1); });
+    Register("KeyLoop", f, 2, [](Scene& s) { KeyLoop(s); });
+    for (int path : {2, 1, 0})
+      Register(std::string("InnerAlphaBlt_") + kPathNames[path], f, path,
                [](Scene& s) { s.dst.InnerAlphaBlt(0, 0, kW, kH, &s.src, 0, 0); });
-    Register("pixman_OVER_argb", f, true, [](Scene& s) {
+    Register("pixman_OVER_argb", f, 2, [](Scene& s) {
       pixman_image_composite32(PIXMAN_OP_OVER, s.pArgb, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, kW, kH);
     });
-    for (bool vector : {true, false})
-      Register(std::string("BlendConst_") + (vector ? "vector" : "scalar"), f, vector,
+    for (int path : {2, 1, 0})
+      Register(std::string("BlendConst_") + kPathNames[path], f, path,
                [](Scene& s) { s.dst.BlendConst(0, 0, kW, kH, &s.dst, &s.src, 0, 0, 128); });
-    Register("pixman_OVER_solid", f, true, [](Scene& s) {
+    Register("pixman_OVER_solid", f, 2, [](Scene& s) {
       pixman_image_composite32(PIXMAN_OP_OVER, s.pSrc, s.pSolid, s.pDst, 0, 0, 0, 0, 0, 0, kW, kH);
     });
-    for (bool vector : {true, false})
-      Register(std::string("CrossFadeMask_") + (vector ? "vector" : "scalar"), f, vector,
+    for (int path : {2, 1, 0})
+      Register(std::string("CrossFadeMask_") + kPathNames[path], f, path,
                [](Scene& s) { s.dst.CrossFadeMask(&s.dst, &s.src, &s.mask); });
-    Register("pixman_OVER_a8", f, true, [](Scene& s) {
+    Register("pixman_OVER_a8", f, 2, [](Scene& s) {
       pixman_image_composite32(PIXMAN_OP_OVER, s.pSrc, s.pMask, s.pDst, 0, 0, 0, 0, 0, 0, kW, kH);
     });
-    Register("FillRect", f, true, [](Scene& s) { s.dst.FillRect(0, 0, kW, kH, 10, 20, 30); });
-    Register("pixman_fill", f, true, [](Scene& s) {
+    Register("FillRect", f, 2, [](Scene& s) { s.dst.FillRect(0, 0, kW, kH, 10, 20, 30); });
+    Register("pixman_fill", f, 2, [](Scene& s) {
       const int bpp = BytesPerPixel(s.format) * 8;
       if (bpp == 24) {  // pixman_fill has no 24-bit path; its rectangle fill does
         pixman_color_t c = {0x1010, 0x2020, 0x3030, 0xFFFF};

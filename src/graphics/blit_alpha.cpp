@@ -166,8 +166,8 @@ void AlphaStepRowScalar(uint8_t* dst, const uint8_t* src, const uint8_t* a, int 
   for (int i = 8 * steps; i < n; ++i) dst[i] = TableBlend(t, src[i], dst[i], a[i / B]);
 }
 
-// Sixteen bytes, two steps, per-byte weights in aw.
-inline __m128i StepMix(__m128i s, __m128i d, __m128i aw) {
+// Sixteen bytes of ((255 − a)·d + a·s) >> 8 with per-byte weights in aw.
+inline __m128i StepMixGeneral(__m128i s, __m128i d, __m128i aw) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i c255 = _mm_set1_epi16(255);
   __m128i alo = _mm_unpacklo_epi8(aw, zero), ahi = _mm_unpackhi_epi8(aw, zero);
@@ -175,14 +175,23 @@ inline __m128i StepMix(__m128i s, __m128i d, __m128i aw) {
                              _mm_mullo_epi16(alo, _mm_unpacklo_epi8(s, zero)));
   __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(c255, ahi), _mm_unpackhi_epi8(d, zero)),
                              _mm_mullo_epi16(ahi, _mm_unpackhi_epi8(s, zero)));
-  __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
-  // Per eight-byte half: all weights 0 → d, all 255 → s.
+  return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+}
+
+// keep / take: per eight-byte half, all ones where the step keeps d or takes s.
+inline __m128i StepSelect(__m128i mixed, __m128i s, __m128i d, __m128i keep, __m128i take) {
+  mixed = _mm_or_si128(_mm_and_si128(take, s), _mm_andnot_si128(take, mixed));
+  return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, mixed));
+}
+
+// Sixteen bytes, two steps, per-byte weights in aw, with the all-0 and all-255 step rules.
+inline __m128i StepMix(__m128i s, __m128i d, __m128i aw) {
+  const __m128i zero = _mm_setzero_si128();
   __m128i z = _mm_cmpeq_epi32(_mm_cmpeq_epi8(aw, zero), _mm_set1_epi32(-1));
   z = _mm_and_si128(z, _mm_shuffle_epi32(z, _MM_SHUFFLE(2, 3, 0, 1)));
   __m128i f = _mm_cmpeq_epi32(_mm_cmpeq_epi8(aw, _mm_set1_epi8(-1)), _mm_set1_epi32(-1));
   f = _mm_and_si128(f, _mm_shuffle_epi32(f, _MM_SHUFFLE(2, 3, 0, 1)));
-  mixed = _mm_or_si128(_mm_and_si128(f, s), _mm_andnot_si128(f, mixed));
-  return _mm_or_si128(_mm_and_si128(z, d), _mm_andnot_si128(z, mixed));
+  return StepSelect(StepMixGeneral(s, d, aw), s, d, z, f);
 }
 
 void AlphaStepRow8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
@@ -200,7 +209,15 @@ void AlphaStepRow8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, in
     av = _mm_unpacklo_epi8(av, av);
     av = _mm_unpacklo_epi16(av, av);
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), StepMix(s, d, av));
+    __m128i mixed = StepMixGeneral(s, d, av);
+    // A step here is two pixels; the rules only matter when both weights are 0 or both 255.
+    const uint32_t lo = a4 & 0xFFFF, hi = a4 >> 16;
+    if (lo == 0 || lo == 0xFFFF || hi == 0 || hi == 0xFFFF) {
+      const __m128i keep = _mm_set_epi64x(hi == 0 ? -1 : 0, lo == 0 ? -1 : 0);
+      const __m128i take = _mm_set_epi64x(hi == 0xFFFF ? -1 : 0, lo == 0xFFFF ? -1 : 0);
+      mixed = StepSelect(mixed, s, d, keep, take);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), mixed);
   }
   AlphaStepRowScalar<4>(dst + 4 * x, src + 4 * x, a + x, w - x);
 }
@@ -267,6 +284,27 @@ __attribute__((target("ssse3"))) void AlphaStepRow888Ssse3(uint8_t* dst, const u
   AlphaStepRowScalar<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
 }
 
+// 888 without byte shuffles: the weights of sixteen pixels are spread in memory first.
+void AlphaStepRow888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  alignas(16) uint8_t weights[48];
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    uint64_t first, second;
+    std::memcpy(&first, a + x, 8);
+    std::memcpy(&second, a + x + 8, 8);
+    if ((first | second) == 0) continue;
+    for (int i = 0; i < 16; ++i) weights[3 * i] = weights[3 * i + 1] = weights[3 * i + 2] = a[x + i];
+    for (int k = 0; k < 3; ++k) {
+      uint8_t* d = dst + 3 * x + 16 * k;
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16 * k));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+      const __m128i aw = _mm_load_si128(reinterpret_cast<const __m128i*>(weights + 16 * k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), StepMix(sv, dv, aw));
+    }
+  }
+  AlphaStepRowScalar<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
+}
+
 AlphaRowFn PickRow(int layout, bool vector) {
   switch (layout) {
     case kFormat555:
@@ -277,7 +315,7 @@ AlphaRowFn PickRow(int layout, bool vector) {
       return HasAvx2() ? Alpha16RowAvx2<kFormat565> : Alpha16RowVector<kFormat565>;
     case kFormat888:
       if (!vector) return AlphaTableRow<3>;
-      return HasSsse3() ? AlphaStepRow888Ssse3 : AlphaStepRowScalar<3>;
+      return HasSsse3() ? AlphaStepRow888Ssse3 : AlphaStepRow888Sse2;
     case kFormat8888:
       if (!vector) return AlphaTableRow<4>;
       return HasAvx2() ? AlphaStepRow8888Avx2 : AlphaStepRow8888Sse2;

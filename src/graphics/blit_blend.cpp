@@ -272,6 +272,23 @@ void Mask16Avx2(uint8_t* out, const uint8_t* before, const uint8_t* after, const
 }
 #pragma GCC pop_options
 
+// 888 without byte shuffles: the weights of sixteen pixels are spread in memory first.
+void Mask888Sse2(uint8_t* out, const uint8_t* before, const uint8_t* after, const uint8_t* m, int w) {
+  alignas(16) uint8_t weights[48];
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    for (int i = 0; i < 16; ++i) weights[3 * i] = weights[3 * i + 1] = weights[3 * i + 2] = m[x + i];
+    for (int k = 0; k < 3; ++k) {
+      const size_t at = 3 * static_cast<size_t>(x) + 16 * k;
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at));
+      __m128i wv = _mm_load_si128(reinterpret_cast<const __m128i*>(weights + 16 * k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), TableMix16(a, b, wv));
+    }
+  }
+  MaskTableScalar<3>(out + 3 * x, before + 3 * x, after + 3 * x, m + x, w - x);
+}
+
 MaskRowFn PickMask(int layout, bool vector) {
   switch (layout) {
     case kFormat555:
@@ -281,7 +298,8 @@ MaskRowFn PickMask(int layout, bool vector) {
       if (!vector) return Mask16Scalar<kFormat565>;
       return HasAvx2() ? Mask16Avx2<kFormat565> : Mask16Vector<kFormat565>;
     case kFormat888:
-      return vector && HasSsse3() ? Mask888Vector : MaskTableScalar<3>;
+      if (!vector) return MaskTableScalar<3>;
+      return HasSsse3() ? Mask888Vector : Mask888Sse2;
     case kFormat8888:
       if (!vector) return MaskTableScalar<4>;
       return HasAvx2() ? Mask8888Avx2 : Mask8888Vector;
