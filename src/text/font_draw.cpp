@@ -52,6 +52,13 @@ inline int Coverage(const uint8_t* up, const uint8_t* mid, const uint8_t* down, 
 // Colour and alpha of one pixel after laying ink of opacity p over it.
 inline void Composite(int& cr, int& cg, int& cb, uint8_t& alpha, int p, int ir, int ig, int ib) {
   const int a = alpha;
+  if (a == 0) {  // S = 0: the ink itself at opacity p, exactly what the general formula gives
+    cr = ir;
+    cg = ig;
+    cb = ib;
+    alpha = static_cast<uint8_t>(p);
+    return;
+  }
   const int s = a * (255 - p) / 255;
   const int na = p + s;  // p > 0, so never 0
   cr = (cr * s + ir * p) / na;
@@ -213,9 +220,13 @@ void CFontDraw::AntiAliased(CDirectDrawSurface* s, const Job& job) {
 
 template <class F>
 void CFontDraw::OutlinePass(const Job& job, int uMax, int vMax) {
+  // Only samples within four of the glyph can differ from black with mask 0; the rest of the
+  // pass area is never read (see PassWindow), so the pass covers just that neighbourhood.
+  const int u0 = std::max(0, dirtyL_ - 8 - 4), u1 = std::min(uMax, dirtyR_ - 8 + 4);
+  const int v0 = std::max(0, dirtyT_ - 8 - 4), v1 = std::min(vMax, dirtyB_ - 8 + 4);
   const uint32_t ink = F::Pack(job.r, job.g, job.b);
   const uint32_t grey = F::Pack(128, 128, 128);
-  for (int v = 0; v < vMax; ++v) {
+  for (int v = v0; v < v1; ++v) {
     const size_t at = static_cast<size_t>(8 + v) * kStride + 8;
     const uint8_t* g0 = &glyph_[at];
     const uint8_t* gu1 = g0 - kStride;
@@ -224,26 +235,33 @@ void CFontDraw::OutlinePass(const Job& job, int uMax, int vMax) {
     const uint8_t* gd2 = g0 + 2 * kStride;
     uint8_t* m = &mask_[at];
     uint32_t* sc = &scratch_[static_cast<size_t>(v) * kCanvasWidth];
-    for (int u = 0; u < uMax; ++u) {
-      if (g0[u]) {
-        sc[u] = ink;
-        m[u] = 1;
-      } else if (g0[u - 1] | g0[u + 1] | gu1[u] | gd1[u]) {
-        sc[u] = grey;
-        m[u] = 1;
-      } else {
-        sc[u] = 0;
-        m[u] = (g0[u - 2] | g0[u + 2] | gu2[u] | gd2[u]) ? 1 : 0;
-      }
+    for (int u = u0; u < u1; ++u) {
+      const uint32_t g = g0[u];
+      const uint32_t n1 = g0[u - 1] | g0[u + 1] | gu1[u] | gd1[u];
+      const uint32_t n2 = g0[u - 2] | g0[u + 2] | gu2[u] | gd2[u];
+      const uint32_t gm = 0u - g, n1m = 0u - n1;
+      sc[u] = (ink & gm) | (grey & n1m & ~gm);
+      m[u] = static_cast<uint8_t>(g | n1 | n2);
     }
   }
-  // The mask is read one sample beyond the pass area by the coverage; keep that ring clear.
-  std::memset(&mask_[static_cast<size_t>(7) * kStride + 7], 0, static_cast<size_t>(uMax + 2));
-  std::memset(&mask_[static_cast<size_t>(8 + vMax) * kStride + 7], 0, static_cast<size_t>(uMax + 2));
-  for (int v = 0; v < vMax; ++v) {
-    mask_[static_cast<size_t>(8 + v) * kStride + 7] = 0;
-    mask_[static_cast<size_t>(8 + v) * kStride + 8 + uMax] = 0;
+  // The coverage reads one sample beyond the computed area; keep that ring clear.
+  if (u1 > u0 && v1 > v0) {
+    const int l = 8 + u0 - 1, r = 8 + u1, t = 8 + v0 - 1, b = 8 + v1;
+    std::memset(&mask_[static_cast<size_t>(t) * kStride + l], 0, static_cast<size_t>(r - l + 1));
+    std::memset(&mask_[static_cast<size_t>(b) * kStride + l], 0, static_cast<size_t>(r - l + 1));
+    for (int y = t + 1; y < b; ++y) {
+      mask_[static_cast<size_t>(y) * kStride + l] = 0;
+      mask_[static_cast<size_t>(y) * kStride + r] = 0;
+    }
   }
+}
+
+// Box pixels whose samples can meet the glyph's outline: centres within three samples of it.
+void CFontDraw::PassWindow(int& c0, int& c1, int& r0, int& r1) const {
+  c0 = std::max(c0, (dirtyL_ - 8 - 3 + 1) / 2);
+  c1 = std::min(c1, (dirtyR_ - 8 + 3 + 1) / 2);
+  r0 = std::max(r0, (dirtyT_ - 8 - 3 + 1) / 2);
+  r1 = std::min(r1, (dirtyB_ - 8 + 3 + 1) / 2);
 }
 
 template <class F>
@@ -254,6 +272,8 @@ void CFontDraw::Outlined(CDirectDrawSurface* s, const Job& job) {
   int c0, c1, r0, r1;
   ClipSpan(job.x, std::min(job.boxW, uMax / 2), s->Width(), c0, c1);
   ClipSpan(job.y, std::min(job.boxH, vMax / 2), s->Height(), r0, r1);
+  if (dirtyR_ <= dirtyL_) return;
+  PassWindow(c0, c1, r0, r1);
   for (int r = r0; r < r1; ++r) {
     const uint8_t* m = &mask_[static_cast<size_t>(8 + 2 * r) * kStride + 8];
     const uint32_t* s0 = &scratch_[static_cast<size_t>(2 * r) * kCanvasWidth];
@@ -276,6 +296,8 @@ void CFontDraw::OutlinedAntiAliased(CDirectDrawSurface* s, const Job& job) {
   int c0, c1, r0, r1;
   ClipSpan(job.x, std::min(job.boxW, uMax / 2), s->Width(), c0, c1);
   ClipSpan(job.y, std::min(job.boxH, vMax / 2), s->Height(), r0, r1);
+  if (dirtyR_ <= dirtyL_) return;
+  PassWindow(c0, c1, r0, r1);
   for (int r = r0; r < r1; ++r) {
     const uint8_t* mid = &mask_[static_cast<size_t>(8 + 2 * r) * kStride + 8];
     const uint8_t* up = mid - kStride;

@@ -82,6 +82,7 @@ class CFontDraw {
   // Outline first pass: scratch colour and mask over 4W × 2H canvas samples from (8, 8).
   template <class F>
   void OutlinePass(const Job& job, int uMax, int vMax);
+  void PassWindow(int& c0, int& c1, int& r0, int& r1) const;
   template <class F>
   void Plain(CDirectDrawSurface* s, const Job& job);
   template <class F, bool kDib>

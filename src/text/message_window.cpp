@@ -133,8 +133,16 @@ void CMessageWindow::CreateWindowParts(ScriptState& state) {
                                                            o ? o->windowColour[1] : 0, o ? o->windowColour[2] : 0);
     FillFrame(state, i);
   }
-  for (int i = 0; i < MessageWindowGroup::kWindows; ++i)
+  auto transparent = [&](int part) {
+    if (CDirectDrawSurface* s = PartSurface(state, part)) {
+      if (s->alpha.Empty()) s->alpha.Create(s->Width(), s->Height());
+      s->alpha.Fill(0);
+    }
+  };
+  for (int i = 0; i < MessageWindowGroup::kWindows; ++i) {
     g.parts[kTextPart + i].slot = deps_.slots->ColourSlot(kWindowWidth, kWindowHeight, 0, 0, 0);
+    transparent(kTextPart + i);
+  }
   g.parts[kChoiceBarPart].slot = deps_.slots->ColourSlot(kBarWidth, kBarHeight, 255, 255, 255);
   if (CDirectDrawSurface* bar = PartSurface(state, kChoiceBarPart)) {
     if (bar->alpha.Empty()) bar->alpha.Create(bar->Width(), bar->Height());
@@ -142,6 +150,7 @@ void CMessageWindow::CreateWindowParts(ScriptState& state) {
   }
   g.parts[kNamePlatePart].slot =
       deps_.slots->ColourSlot(CNamePlateTable::kWidth, CNamePlateTable::kHeight, 0, 0, 0);
+  transparent(kNamePlatePart);
   for (int& s : shown_) s = 0;
   redraw = 1;
 }

@@ -24,7 +24,8 @@ struct SystemData;
 class IImageSlots {
  public:
   virtual ~IImageSlots() = default;
-  // A width × height box of the colour with a zero alpha plane; −1 when no slot is free.
+  // A width × height box of the colour (with any alpha plane; the window sets what it needs);
+  // −1 when no slot is free.
   virtual int ColourSlot(int width, int height, int r, int g, int b) = 0;
   // The picture from the picture archive; −1 when no slot is free.
   virtual int LoadImageSlot(const char* name) = 0;
