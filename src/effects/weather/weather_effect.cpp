@@ -1,5 +1,7 @@
 #include "effects/weather/weather_effect.h"
 
+#include <algorithm>
+
 #include "effects/gray_map.h"
 #include "graphics/surface.h"
 #include "platform/clock.h"
@@ -82,6 +84,7 @@ bool CWeatherEffect::StartCommon(int startCount, CDirectDrawSurface* target,
 }
 
 void CWeatherEffect::AddParticles(int n) {
+  n = std::min(n, kMaxParticles - ListedParticles());
   for (int i = 0; i < n; ++i) {
     CWeatherParticle* p = NewParticle();
     p->Spawn();
@@ -105,9 +108,17 @@ void CWeatherEffect::SetCount(int n) {
     count = 0;
     return;
   }
+  n = std::min(n, kMaxParticles);
   if (n == count) return;
-  if (n < count) pendingRemovals += count - n;
-  else AddParticles(n - count);
+  if (n < count) {
+    pendingRemovals += count - n;
+  } else {
+    // Removals still waiting are cancelled first; otherwise they would later take particles
+    // that the new count wants to keep.
+    const int cancelled = std::min(pendingRemovals, n - count);
+    pendingRemovals -= cancelled;
+    AddParticles(n - count - cancelled);
+  }
   count = n;
 }
 
@@ -134,6 +145,8 @@ int CWeatherEffect::Frame() {
   }
   if (drawing) particles.Run(1);
   particles.EndFrame();
+  // Visibility changes only with a move, so the surplus is looked for after moves.
+  if (!moveDue) return 0;
   for (CTask* t = particles.Head()->next; pendingRemovals > 0 && t && t != particles.Tail(); t = t->next) {
     if (t->priority != kParticlePriority || t->killRequested) continue;
     if (static_cast<CWeatherParticle*>(t)->visible) continue;

@@ -43,6 +43,9 @@ class CWeatherEffect : public CTask {
   static constexpr float kHalfX = 5.0f, kHalfZ = 5.0f, kFloor = -5.0f;
   static constexpr uint32_t kParticlePriority = 0x80000000u;
   static constexpr int kStartCount = 120;
+  // Counts beyond this are cut to it: each particle is a task of its own, and a mistyped count
+  // would otherwise exhaust memory.
+  static constexpr int kMaxParticles = 20000;
 
   CWeatherEffect(CTaskManager& appTasks, const char* taskName, uint32_t moveInterval);
   ~CWeatherEffect() override;

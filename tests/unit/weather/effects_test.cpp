@@ -74,6 +74,33 @@ TEST_F(WeatherTest, FewerDropsLeaveOnlyWhenInvisible) {
   EXPECT_EQ(weather.rain.count, 100);
 }
 
+// Raising the count while removals are still due cancels them first, so the number that
+// finally remains is the last count given.
+TEST_F(WeatherTest, CountsEndAtTheLastOneGiven) {
+  struct Case {
+    std::vector<const char*> counts;
+    int finally;
+  } cases[] = {
+      {{"60", "120"}, 120},
+      {{"60", "90"}, 90},
+      {{"60", "30", "100"}, 100},
+      {{"200", "50"}, 50},
+      {{"99999999"}, CWeatherEffect::kMaxParticles},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.finally);
+    weather.StopAll();
+    tasks.Sweep();
+    Cmd("Rain", {"ON"});
+    for (const char* n : c.counts) Cmd("RainPow", {n});
+    for (int i = 0; i < 400 && weather.rain.pendingRemovals > 0; ++i) Frames(1, 70);
+    Frames(2, 70);
+    EXPECT_EQ(weather.rain.pendingRemovals, 0);
+    EXPECT_EQ(weather.rain.ListedParticles(), c.finally);
+    EXPECT_EQ(weather.rain.count, c.finally);
+  }
+}
+
 TEST_F(WeatherTest, CountsSetWhileStoppedWaitForTheNextStart) {
   Cmd("SnowPow", {"30"});
   EXPECT_FALSE(weather.snow.Running());
