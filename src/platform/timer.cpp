@@ -24,7 +24,8 @@ pthread_cond_t g_idle;
 bool g_condsReady = false;
 bool g_workerStarted = false;
 uint32_t g_nextId = 1;
-std::map<uint32_t, Timer> g_timers;
+// Never destroyed: the detached worker may still look at it while the process exits.
+std::map<uint32_t, Timer>& g_timers = *new std::map<uint32_t, Timer>;
 void* g_runningContext = nullptr;
 bool g_running = false;
 pthread_t g_worker;
