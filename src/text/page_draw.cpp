@@ -1,5 +1,7 @@
 #include "text/page_draw.h"
 
+#include <algorithm>
+
 #include "graphics/surface.h"
 #include "persist/system_data.h"
 #include "text/font_draw.h"
@@ -29,6 +31,27 @@ namespace {
 
 bool Inside(const CDirectDrawSurface* t, int x, int y, int w, int h) {
   return x >= 0 && y >= 0 && x + w <= t->Width() && y + h <= t->Height();
+}
+
+// The scaled alpha blit mixes the icon's colour in but leaves the target's alpha plane alone;
+// a text layer is itself laid over the scene by its alpha, so the icon's coverage is added to
+// that plane too (over, with the same nearest-neighbour sampling), or the icon would not show.
+void DrawIcon(CDirectDrawSurface* target, CDirectDrawSurface* icon, int x, int y, int scale) {
+  if (icon->alpha.Empty() || icon->FormatCode() != target->FormatCode()) return;
+  if (target->BltScaledAlpha(x, y, icon, scale) != 0) return;
+  const int dw = static_cast<int>(static_cast<long long>(icon->Width()) * scale / 1024);
+  const int dh = static_cast<int>(static_cast<long long>(icon->Height()) * scale / 1024);
+  if (dw <= 0 || dh <= 0) return;
+  const long long stepX = (static_cast<long long>(icon->Width()) << 16) / dw;
+  const long long stepY = (static_cast<long long>(icon->Height()) << 16) / dh;
+  for (int yy = std::max(y, 0); yy < std::min(y + dh, target->Height()); ++yy) {
+    const uint8_t* a = icon->alpha.Row(static_cast<int>(((yy - y) * stepY) >> 16));
+    uint8_t* out = target->alpha.Row(yy);
+    for (int xx = std::max(x, 0); xx < std::min(x + dw, target->Width()); ++xx) {
+      const int s = a[((xx - x) * stepX) >> 16];
+      out[xx] = static_cast<uint8_t>(s + out[xx] * (255 - s) / 255);
+    }
+  }
 }
 
 void DrawCharacter(CFontDraw& font, CDirectDrawSurface* target, const MessageCell& cell, int x, int y,
@@ -84,7 +107,7 @@ void DrawPage(CDirectDrawSurface* target, const MessagePage& page, int dx, int d
     if (!Inside(target, x, y, cell.width, cell.height)) continue;
     if (cell.iconFlag) {
       CDirectDrawSurface* icon = context.icons && cell.iconIndex >= 0 ? context.icons->Icon(cell.iconIndex) : nullptr;
-      if (icon && icon->HasPixels()) target->BltScaledAlpha(x, y, icon, cell.width * 1024 / 25);
+      if (icon && icon->HasPixels()) DrawIcon(target, icon, x, y, cell.width * 1024 / 25);
       continue;
     }
     DrawCharacter(font, target, cell, x, y, r, g, b, 2, o, style);

@@ -209,3 +209,13 @@ std::string FormatWinNumber(uint32_t value, bool full, bool comma) {
   for (char c : plain) out += c == ',' ? "，" : kFullDigits[c - '0'];
   return out;
 }
+
+void RecordVoice(MessagePage& page, int voiceChannel, const char* file) {
+  if (voiceChannel < 0 || voiceChannel >= MessagePage::kVoiceChannels) return;
+  char* field = page.voices[voiceChannel];
+  std::memset(field, 0, sizeof page.voices[voiceChannel]);
+  if (!file) return;
+  size_t n = std::strlen(file);
+  if (n > sizeof page.voices[voiceChannel] - 1) n = sizeof page.voices[voiceChannel] - 1;
+  std::memcpy(field, file, n);
+}

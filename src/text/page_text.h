@@ -40,3 +40,7 @@ void Typeset(MessagePage& page, const WindowSettings& settings);
 // The text WinNumber appends: value as unsigned decimal, "," between groups of three with
 // comma, every character in its full-width form with full.
 std::string FormatWinNumber(uint32_t value, bool full, bool comma);
+
+// Remembers the voice started on a voice channel (0 … 2 for "voice01" … "voice03") while this
+// page is shown, for replaying it and for the backlog. Other channels are ignored.
+void RecordVoice(MessagePage& page, int voiceChannel, const char* file);

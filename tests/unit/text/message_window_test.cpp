@@ -300,4 +300,44 @@ TEST_F(MessageWindowTest, PageColoursAndShadow) {
   EXPECT_EQ(CountAlpha(&small, 0, 0, 30, 25), 0);
 }
 
+class OneIcon : public IIconPictures {
+ public:
+  OneIcon() {
+    icon.CreateInFormat(25, 25, CDirectDrawSurface::kCapsSystemMemory, kFormat8888);
+    icon.FillRect(0, 0, 25, 25, 0, 255, 0);
+    icon.alpha.Fill(255);
+  }
+  CDirectDrawSurface* Icon(int index) override { return index == 0 ? &icon : nullptr; }
+  CDirectDrawSurface icon;
+};
+
+TEST_F(MessageWindowTest, IconsAreDrawnAtTheTextSize) {
+  CIconTable icons;
+  const char csv[] = "h\n0,heart,heart.bmp\n";
+  icons.Parse(reinterpret_cast<const uint8_t*>(csv), sizeof csv - 1);
+  MessagePage page;
+  WindowSettings settings;
+  AppendText(page, settings, "{heart}{lost}", &icons, nullptr);
+  OneIcon pictures;
+  CDirectDrawSurface target;
+  target.CreateInFormat(100, 40, CDirectDrawSurface::kCapsSystemMemory, kFormat8888);
+  PageDrawContext context{&font, &options, &pictures, 0};
+  DrawPage(&target, page, 0, 0, false, context);
+  const MessageCell& c = page.cells[0];
+  // 25 × 25 scaled by 21 × 1024 / 25 = 860 / 1024: 20 × 20 pixels, opaque in the alpha plane too
+  EXPECT_EQ(CountAlpha(&target, c.x, c.y, 21, 21), 20 * 20);
+  EXPECT_EQ(target.Row(c.y + 10)[4 * (c.x + 10) + 1], 255);
+  EXPECT_EQ(CountAlpha(&target, c.x + 21, 0, 100 - 21, 40), 0);  // the unknown icon draws nothing
+}
+
+TEST(RecordVoiceTest, KeepsOneNamePerVoiceChannel) {
+  MessagePage page;
+  RecordVoice(page, 0, "v001.ogg");
+  RecordVoice(page, 2, "a_very_long_voice_file_name_that_does_not_fit.ogg");
+  RecordVoice(page, 3, "ignored.ogg");
+  EXPECT_STREQ(page.voices[0], "v001.ogg");
+  EXPECT_EQ(std::strlen(page.voices[2]), 31u);
+  EXPECT_STREQ(page.voices[1], "");
+}
+
 }  // namespace
