@@ -575,7 +575,7 @@ int ScriptEngine::Step() {
 }
 
 int ScriptEngine::RunScript() {
-  for (int steps = 0; steps < kRunBudget; ++steps) {
+  for (int steps = 0; steps < runBudget; ++steps) {
     const int code = Step();
     switch (code) {
       case kResultExecute:

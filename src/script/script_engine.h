@@ -21,6 +21,7 @@ class ScriptEngine {
   // A run of more statements than this without a stopping command returns (result 1) so that
   // the frame loop stays alive; the next run goes on where it stopped.
   static constexpr int kRunBudget = 1000000;
+  int runBudget = kRunBudget;
 
   ScriptEngine();
   ScriptEngine(const ScriptEngine&) = delete;

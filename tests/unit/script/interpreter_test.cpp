@@ -198,6 +198,7 @@ TEST_F(InterpreterTest, RunningPastTheLastStatementEndsTheStory) {
 TEST_F(InterpreterTest, RunWithoutStopReturnsAfterItsBudget) {
   files.Add("main.txt", "[A]<Jump A>\r\n");
   ASSERT_EQ(engine.LoadScript("main.txt"), 1);
+  engine.runBudget = 5000;
   EXPECT_EQ(engine.RunScript(), 1);
   EXPECT_EQ(engine.storyEnded, 0);
 }
