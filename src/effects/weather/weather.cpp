@@ -19,7 +19,7 @@ bool SameNoCase(const char* a, const char* b) {
 
 }  // namespace
 
-int LeadingNumber(const char* text) {
+int CWeather::LeadingNumber(const char* text) {
   if (!text) return 0;
   const char* p = text;
   bool negative = false;
@@ -37,7 +37,7 @@ int LeadingNumber(const char* text) {
 
 CWeather::CWeather(CTaskManager& appTasks, CDirectDrawSurface* backBuffer, CArchive* pictureArchive)
     : rain(appTasks), snow(appTasks), leaf(appTasks), backBuffer_(backBuffer), archive_(pictureArchive),
-      readNumber_(&LeadingNumber) {
+      readNumber_(&CWeather::LeadingNumber) {
   mask.Create(kMaskWidth, kMaskHeight);
   snow.SetPictureArchive(pictureArchive);
   leaf.SetPictureArchive(pictureArchive);

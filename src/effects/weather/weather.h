@@ -53,6 +53,9 @@ class CWeather {
   void SetSceneUpdateFlag(const int* flag);
   void SetNumberReader(NumberReader reader) { readNumber_ = std::move(reader); }
   void SetBackBuffer(CDirectDrawSurface* backBuffer) { backBuffer_ = backBuffer; }
+  // The default number rule: the leading decimal number of a text (optional sign, saturated),
+  // 0 when there is none.
+  static int LeadingNumber(const char* text);
 
   CRainEffect rain;
   CSnowEffect snow;
@@ -68,6 +71,3 @@ class CWeather {
   CArchive* archive_;
   NumberReader readNumber_;
 };
-
-// The leading decimal number of a text (optional sign), 0 when there is none.
-int LeadingNumber(const char* text);

@@ -127,10 +127,10 @@ TEST_F(WeatherTest, CommandNamesAndSettings) {
   weather.SetNumberReader([](const char* text) { return std::string(text) == "n" ? 7 : 0; });
   Cmd("SnowSpeed", {"n"});
   EXPECT_EQ(weather.snow.interval, 7u);
-  EXPECT_EQ(LeadingNumber("12abc"), 12);
-  EXPECT_EQ(LeadingNumber("-40"), -40);
-  EXPECT_EQ(LeadingNumber("x1"), 0);
-  EXPECT_EQ(LeadingNumber("99999999999999"), 2147483647);
+  EXPECT_EQ(CWeather::LeadingNumber("12abc"), 12);
+  EXPECT_EQ(CWeather::LeadingNumber("-40"), -40);
+  EXPECT_EQ(CWeather::LeadingNumber("x1"), 0);
+  EXPECT_EQ(CWeather::LeadingNumber("99999999999999"), 2147483647);
 }
 
 TEST_F(WeatherTest, LeavesDrawTheirCellTurned) {
