@@ -111,7 +111,8 @@ void SystemData::Deserialize(const uint8_t* in, size_t size) {
 }
 
 int SystemData::FindSpeaker(const char* name) const {
-  if (!name) return -1;
+  // An empty name would otherwise find the first unused entry.
+  if (!name || name[0] == '\0') return -1;
   for (int i = 0; i < kSpeakers; ++i)
     if (std::strcmp(speakerNames[i], name) == 0) return i;
   return -1;

@@ -65,7 +65,8 @@ struct SystemData {
   // Reads what is there (size may be short: the rest is left as it is); strings end terminated.
   void Deserialize(const uint8_t* in, size_t size);
 
-  // Index 0–39 of the first speaker whose name equals name byte for byte, or −1.
+  // Index 0–39 of the first speaker whose name equals name byte for byte, or −1 (always for
+  // an empty name).
   int FindSpeaker(const char* name) const;
   // The seen-picture flag of a picture-archive entry; out-of-range indices are ignored.
   void MarkSeen(int pictureIndex);

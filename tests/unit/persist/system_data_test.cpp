@@ -83,6 +83,7 @@ TEST(SystemData, StringsAndLargeAreasAtTheirOffsets) {
   EXPECT_EQ(I32At(bytes, 18964 + 4 * 1999), 9);
   EXPECT_EQ(data.FindSpeaker("花子"), 1);
   EXPECT_EQ(data.FindSpeaker("誰"), -1);
+  EXPECT_EQ(data.FindSpeaker(""), -1);  // not the first unused entry
 }
 
 TEST(SystemData, ResetWithHistoryKeepsSeenPicturesAndSortWords) {
