@@ -197,3 +197,5 @@ int CWeather::Command(const ParsedCommand& command) {
   for (int i = 0; i < count; ++i) arguments[i] = command.Arg(i);
   return Command(command.name, arguments, count);
 }
+
+int LeadingNumber(const char* text) { return CWeather::LeadingNumber(text); }

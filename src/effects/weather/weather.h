@@ -71,3 +71,7 @@ class CWeather {
   CArchive* archive_;
   NumberReader readNumber_;
 };
+
+// The leading decimal number of a text (optional sign, saturated), 0 when there is none; the
+// same rule as CWeather::LeadingNumber.
+int LeadingNumber(const char* text);
