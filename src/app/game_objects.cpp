@@ -39,6 +39,12 @@ void CGameApp::ConnectGameObjects() {
   env.receivers = &window.Receivers();
   env.pictures = &pictArc;
   env.scene = &bindings;
+  // The scene is settled again when a transition or effect ends: weather draws, the game
+  // screen repaints from the scene picture.
+  env.onEnd = [this] {
+    scene.sceneUpdating = 0;
+    gameMain.redraw = 1;
+  };
   transitions = std::make_unique<CTransitionSet>(env, &GetEffectTables(), width, height);
   weather = std::make_unique<CWeather>(tasks, BackBuffer(), &pictArc);
   weather->SetNumberReader([this](const char* text) { return variableBinding.Evaluate(text); });

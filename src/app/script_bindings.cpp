@@ -52,6 +52,10 @@ bool CScriptBindings::StartTransition(ScriptEngine& engine, const ParsedCommand&
   request.cleanScene = &app_.scene.ScenePicture();
   const Layer& background = engine.state.shown.layers[0];
   request.scrollSurface = app_.scene.Slots().Surface(background.slot);
+  // Scroll2 keeps character n (argument 6) in place.
+  int character = request.Number(6);
+  if (character >= 0 && character < LayerSet::kCharacters)
+    request.character = app_.scene.Slots().Surface(engine.state.shown.layers[character + 1].slot);
   SceneTransitionResult result = app_.transitions->StartScene(request, app_.gameMain.waitLink);
   return result == SceneTransitionResult::kStarted;
 }

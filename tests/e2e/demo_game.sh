@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The demo game played from main.txt to its end marker on the headless host: along each branch
+# of its choices by scripted clicks, and in skip mode.
+source "$(dirname "$0")/lib/common.bash"
+
+data="$KRV_BUILD_DIR/game/data"
+if [ ! -e "$data/Script.arc" ]; then
+  echo "the demo game's archives are not built; nothing to play"
+  exit 0
+fi
+game="$WORK/game"
+mkdir -p "$game"
+cp "$data"/*.arc "$game/"
+stats() { python3 "$(dirname "$0")/lib/png_stats.py" "$@"; }
+
+# play NAME LINE_Y STRIP_Y: clicks on text choice line LINE_Y and picture choice strip STRIP_Y
+# until the story ends; shots along the way.
+play() {
+  local name=$1 line=$2 strip=$3
+  {
+    echo "wait 90"
+    echo "shot first.png"
+    for i in $(seq 700); do
+      echo "move 100 $line"
+      echo "click 100 $line"
+      echo "wait 4"
+      echo "move 400 $strip"
+      echo "click 400 $strip"
+      echo "wait 4"
+    done
+    echo "shot last.png"
+    echo "vars end.txt"
+    echo "quit"
+  } > "$WORK/$name.in"
+  mkdir -p "$WORK/$name"
+  "$HEADLESS" --headless --dir "$game" --input "$WORK/$name.in" --dump "$WORK/$name" > "$WORK/$name.out"
+}
+
+value() { grep "^$2=" "$WORK/$1/end.txt" | cut -d= -f2; }
+
+# Strip rows that lie on the same choice colour in both choice masks of the story.
+for branch in "a 452 225" "b 482 280" "c 512 300"; do
+  set -- $branch
+  play "$@"
+  check "$1: no error box" lacks "$WORK/$1.out" "MSGBOX ERROR"
+  check "$1: reached the ending" test "$(value "$1" g_yuu_clear)" = 1
+  # The first page shows white text in the message area.
+  check "$1: first page has text" test "$(stats "$WORK/$1/first.png" 40 430 700 30 | awk '/bright/ {print $2}')" -gt 50
+  # After the end marker the game screen is stopped on a black picture.
+  check "$1: black after the end" test "$(stats "$WORK/$1/last.png" 0 0 800 100 | head -1)" = "mean 0 0 0"
+done
+check "branches differ" test "$(value a 好感度) $(value b 好感度) $(value c 好感度)" != \
+  "$(value a 好感度) $(value a 好感度) $(value a 好感度)"
+
+# Skip mode: Ctrl starts it; choices end it, so it is started again after each.
+{
+  for i in $(seq 120); do
+    echo "key Control"
+    echo "wait 40"
+    echo "move 100 452"
+    echo "click 100 452"
+    echo "wait 2"
+    echo "move 400 225"
+    echo "click 400 225"
+    echo "wait 2"
+  done
+  echo "vars end.txt"
+  echo "quit"
+} > "$WORK/skip.in"
+mkdir -p "$WORK/skip"
+"$HEADLESS" --headless --dir "$game" --input "$WORK/skip.in" --dump "$WORK/skip" > "$WORK/skip.out"
+check "skip: no error box" lacks "$WORK/skip.out" "MSGBOX ERROR"
+check "skip: reached the ending" test "$(value skip g_yuu_clear)" = 1
+
+finish
