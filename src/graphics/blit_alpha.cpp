@@ -195,6 +195,10 @@ inline __m128i StepMix(__m128i s, __m128i d, __m128i aw) {
 }
 
 void AlphaStepRow8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i lowByte = _mm_set1_epi16(0x00FF);
+  const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
   int x = 0;
   for (; x + 4 <= w; x += 4) {
     uint32_t a4;
@@ -205,11 +209,17 @@ void AlphaStepRow8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, in
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), s);
       continue;
     }
-    __m128i av = _mm_cvtsi32_si128(static_cast<int>(a4));
-    av = _mm_unpacklo_epi8(av, av);
-    av = _mm_unpacklo_epi16(av, av);
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * x));
-    __m128i mixed = StepMixGeneral(s, d, av);
+    // Each pixel's weight in both of its 16-bit lanes; even bytes in the low half of a lane,
+    // odd bytes in the high half, so that no unpacking is needed.
+    __m128i av = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a4)), zero);
+    av = _mm_unpacklo_epi16(av, av);
+    const __m128i ia = _mm_sub_epi16(c255, av);
+    const __m128i even = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(ia, _mm_and_si128(d, lowByte)), _mm_mullo_epi16(av, _mm_and_si128(s, lowByte))), 8);
+    const __m128i odd = _mm_and_si128(
+        _mm_add_epi16(_mm_mullo_epi16(ia, _mm_srli_epi16(d, 8)), _mm_mullo_epi16(av, _mm_srli_epi16(s, 8))), highByte);
+    __m128i mixed = _mm_or_si128(even, odd);
     // A step here is two pixels; the rules only matter when both weights are 0 or both 255.
     const uint32_t lo = a4 & 0xFFFF, hi = a4 >> 16;
     if (lo == 0 || lo == 0xFFFF || hi == 0 || hi == 0xFFFF) {
