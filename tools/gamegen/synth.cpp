@@ -217,8 +217,8 @@ Pcm Mixdown(const std::vector<Part>& parts, double bpm, size_t frames, bool fold
       pcm.samples[at * 2 + 1] += mono[k] * right;
     }
   }
-  // Gentle limiting keeps chords from clipping.
-  for (float& s : pcm.samples) s = float(std::tanh(s * 1.1) / 1.1);
+  // Gentle limiting keeps chords from clipping; the level leaves room for the voices.
+  for (float& s : pcm.samples) s = float(std::tanh(s * 1.1) / 1.1 * 0.75);
   return pcm;
 }
 
