@@ -107,7 +107,7 @@ int CReadFlags::BuildReadFlags(const std::string& dataDirectory, IScriptFiles& s
     if (read == IScriptFiles::kNoMemory) {
       ShowScriptMessage("既読領域が確保できませんでした");
     } else if (read != IScriptFiles::kRead) {
-      ShowScriptMessage(names[static_cast<size_t>(i)].c_str(), "既読情報がありません");
+      ShowScriptMessage("既読情報がありません", names[static_cast<size_t>(i)].c_str());
     } else {
       total += static_cast<size_t>(CountClickWaitTags(text));
     }

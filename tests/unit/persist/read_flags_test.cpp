@@ -142,6 +142,27 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedReadFlagsTest,
                                          DamageCase{"start past the flags", 0, 4 + 128 + 8, 5000},
                                          DamageCase{"negative start", 0, 4 + 128 + 4, -2}));
 
+// An archive whose index names a script that cannot be read.
+class BrokenEntryFiles : public CMemoryScriptFiles {
+ public:
+  int ReadFile(const char* name, std::string& out) override {
+    return std::string(name) == "gone.txt" ? kReadFailed : CMemoryScriptFiles::ReadFile(name, out);
+  }
+};
+
+TEST(ReadFlagsBuild, AnUnreadableScriptCountsNoStops) {
+  BrokenEntryFiles files;
+  files.Add("gone.txt", "<KW><KW>");
+  files.Add("b.txt", "<KW>");
+  CReadFlags flags;
+  g_log.Write("");
+  ASSERT_EQ(flags.BuildReadFlags(TempDir(), files), 1);
+  EXPECT_STREQ(g_log.GetLast(), "既読情報がありません");
+  const std::vector<uint8_t> image = flags.FileImage();
+  EXPECT_EQ(image.size(), 100004u + 36 * 2 + 1);
+  EXPECT_EQ(image[4 + 64 + 4], 0);  // b.txt starts at 0
+}
+
 TEST(ReadFlagsUnloaded, OperationsSayNothingIsLoaded) {
   CReadFlags flags;
   g_log.Write("");
