@@ -362,3 +362,41 @@ TEST(SoundChannel, WithoutADeviceOrAFileNothingPlays) {
   EXPECT_EQ(bgm.buffer.Volume(), -300);
   EXPECT_FALSE(rig.tasks.Contains(&bgm));
 }
+
+TEST(SystemChannels, MusicFadesInAndOutOnRequest) {
+  SoundRig rig;
+  StandardFiles(rig);
+  rig.sound.ApplySoundSettings(SoundSettings{});
+  rig.sound.PlaySystemBgm("dc.wav", 1, 0, 1, 400);
+  EXPECT_TRUE(rig.tasks.Contains(&rig.sound.systemBgm));
+  rig.Run(200, 1);
+  // 5000 / 400 = 12 units per ms; the last mixed millisecond plays at elapsed 199.
+  EXPECT_NEAR(rig.Left(rig.Frames() - 1), Expected(-5000 + 12 * 199), 2);
+  rig.Run(300, 1);
+  EXPECT_FALSE(rig.tasks.Contains(&rig.sound.systemBgm));
+  EXPECT_EQ(rig.Left(rig.Frames() - 1), kLevel);
+  uint32_t start = TimeGetTime();
+  rig.sound.StopSystemBgm(1, 500);
+  uint32_t stopped = 0;
+  for (int i = 0; i < 1000 && !stopped; ++i) {
+    rig.Run(1, 1);
+    if (!rig.sound.systemBgm.IsPlaying()) stopped = TimeGetTime() - start;
+  }
+  EXPECT_EQ(stopped, 500u);  // 10 units per ms down to −5000
+}
+
+TEST(SoundManager, OnlyStreamedBuffersAreRegistered) {
+  SoundRig rig;
+  Bytes wav = Wav(Constant(4410, 2, 100), 2, 44100);
+  CSoundBuffer a, b, c;
+  EXPECT_EQ(rig.manager.CreateBuffer(a, wav.data(), wav.size(), 0), 0);
+  EXPECT_EQ(a.Kind(), 0);
+  EXPECT_EQ(rig.manager.CreateBuffer(b, wav.data(), wav.size(), 1), 0);
+  EXPECT_EQ(b.Kind(), 1);
+  EXPECT_EQ(rig.manager.RegisteredCount(), 0u);
+  EXPECT_EQ(rig.manager.CreateBuffer(c, wav.data(), wav.size(), 2), 0);
+  EXPECT_EQ(rig.manager.RegisteredCount(), 1u);
+  EXPECT_EQ(rig.manager.Unregister(&c), 1);
+  EXPECT_EQ(rig.manager.Unregister(&c), 0);
+  EXPECT_EQ(rig.manager.WndProc(nullptr, WM_ACTIVATEAPP, 1, 0), 0);
+}
