@@ -249,6 +249,21 @@ TEST(EffectTables, WrittenCacheReadsBackAsTheComputedTables) {
   ExpectSameTables(s, Computed800x600());
 }
 
+// Without a path the file is "cr.dat" in the working directory (the installation directory).
+TEST(EffectTables, ReadsCrDatFromTheWorkingDirectory) {
+  ScratchDir dir;
+  WriteFile(dir.File("cr.dat"), PatternCache(W, H));
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.File("").c_str()), 0);
+  CEffectTables t;
+  const int built = t.Build(W, H);
+  ASSERT_EQ(chdir(previous), 0);
+  ASSERT_EQ(built, 1);
+  EXPECT_TRUE(t.FromCache());
+  EXPECT_EQ(t.sine[0], -512);
+}
+
 TEST(EffectTables, TrigMatchesTheBlittersOwnTables) {
   const TrigTables trig = Computed800x600().Trig();
   const TrigTables& builtIn = BuiltInTrigTables();
