@@ -365,7 +365,13 @@ void ScriptEngine::ClickWait() {
     currentStop = 0;
     return;
   }
-  const int stop = CountStops(state.counter);
+  int stop = CountStops(state.counter);
+  // An end marker straight after the wait would make every last page of a script unreadable;
+  // only an end marker before the wait takes the read flags away.
+  if (stop < 0 && state.counter > 0) {
+    const int through = CountStops(state.counter - 1);
+    if (through >= 0) stop = through;
+  }
   if (stop < 0) {
     currentStop = -1;
     return;

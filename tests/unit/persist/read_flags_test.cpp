@@ -96,6 +96,25 @@ TEST_F(ReadFlagsTest, ClickWaitsMarkAndFindTheirFlagsAcrossFilesAndLoads) {
   EXPECT_EQ(engine.alreadyRead, 1);
 }
 
+TEST(ReadFlagsLastPage, AWaitRightBeforeTheEndMarkerIsRemembered) {
+  CMemoryScriptFiles files;
+  files.Add("end.txt", "one<KW>\r\nlast<KW>\r\n#\r\n");
+  CReadFlags flags;
+  ASSERT_EQ(flags.BuildReadFlags(TempDir(), files), 1);
+  ScriptEngine engine;
+  engine.SetScriptFiles(&files);
+  engine.SetReadFlags(&flags);
+  ASSERT_EQ(engine.LoadScript("end.txt"), 1);
+  EXPECT_EQ(engine.RunScript(), 2);
+  EXPECT_EQ(engine.RunScript(), 2);
+  EXPECT_EQ(engine.currentStop, 3);
+  EXPECT_EQ(flags.GetReadFlag(0, 2), 1);
+  ASSERT_EQ(engine.LoadScript("end.txt"), 1);
+  engine.RunScript();
+  engine.RunScript();
+  EXPECT_EQ(engine.alreadyRead, 1);
+}
+
 TEST_F(ReadFlagsTest, OutOfRangeFlagsReadUnreadAndAreNotWritten) {
   CReadFlags flags;
   ASSERT_EQ(flags.BuildReadFlags(dir, files), 1);
