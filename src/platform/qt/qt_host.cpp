@@ -175,21 +175,21 @@ void QtHost::DestroyMainWindow() {
 
 void QtHost::ShowMainWindow() {
   if (!window_) return;
-  SetScale(1);
   window_->show();
+  SetScale(1);
   if (QScreen* screen = window_->screen()) {
     QRect available = screen->availableGeometry();
     window_->move(available.center() - window_->rect().center());
   }
 }
 
+// The client area becomes exactly scale × the picture; the player may resize freely afterwards
+// and the picture follows the window.
 void QtHost::SetScale(int scale) {
   if (!window_ || fullScreen_) return;
-  frame_->setFixedSize(kPictureWidth * scale, kPictureHeight * scale);
-  window_->adjustSize();
-  // Let the player resize freely afterwards; the picture follows the window.
-  frame_->setMinimumSize(kPictureWidth / 2, kPictureHeight / 2);
-  frame_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  QMenuBar* bar = window_->menuBar();
+  int menu = bar->isHidden() ? 0 : bar->sizeHint().height();
+  window_->resize(kPictureWidth * scale, kPictureHeight * scale + menu);
 }
 
 bool QtHost::HandleHostKey(int qtKey) {
@@ -212,6 +212,8 @@ void QtHost::BringToFront() {
 
 void QtHost::SetMenu(const MenuResource* menu) {
   if (!window_) return;
+  // The client area keeps its size: the window grows by the menu bar.
+  QSize client = frame_->size();
   QMenuBar* bar = window_->menuBar();
   bar->clear();
   actions_.clear();
@@ -219,6 +221,7 @@ void QtHost::SetMenu(const MenuResource* menu) {
   for (const MenuItem& popup : menu->popups)
     AddMenuItems(bar->addMenu(FromCp932(popup.text.c_str())), popup.items, *this, actions_);
   bar->setVisible(!fullScreen_);
+  if (!fullScreen_ && window_->isVisible()) window_->resize(client.width(), client.height() + bar->sizeHint().height());
 }
 
 void QtHost::SetMenuCheck(int commandId, bool checked) {
