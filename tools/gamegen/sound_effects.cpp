@@ -1,6 +1,6 @@
 // Short sound effects, one function each, and the looping sound of the waves. The knock, the
-// door, the shutter, the steps and the sparkle are Ogg Vorbis; the shop bell is 16-bit PCM WAV,
-// the wind chime a 32-bit float WAV, and the waves an MP3, so that every decoder has work.
+// shutter, the steps, the sparkle and the waves are Ogg Vorbis; the shop bell is 16-bit PCM WAV,
+// the wind chime a 32-bit float WAV, and the sliding door an MP3, so that every decoder has work.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -143,7 +143,8 @@ Pcm Waves() {
 void AddEffectJobs(std::vector<Job>& jobs, const OutputDirs& out) {
   const std::string d = out.se;
   jobs.push_back({"se_knock.ogg", [d] { return WriteOgg(JoinPath(d, "se_knock.ogg"), KnockKnock(), 0.4f, 2001); }});
-  jobs.push_back({"se_door.ogg", [d] { return WriteOgg(JoinPath(d, "se_door.ogg"), SlidingDoor(), 0.4f, 2002); }});
+  // One-shots suit MP3; a looped sound does not, because the encoder pads both ends.
+  jobs.push_back({"se_door.mp3", [d] { return WriteMp3(JoinPath(d, "se_door.mp3"), SlidingDoor(), 128); }});
   jobs.push_back({"se_shutter.ogg", [d] { return WriteOgg(JoinPath(d, "se_shutter.ogg"), Shutter(), 0.4f, 2003); }});
   jobs.push_back({"se_step.ogg", [d] { return WriteOgg(JoinPath(d, "se_step.ogg"), StepsOnSand(), 0.4f, 2004); }});
   jobs.push_back({"se_sparkle.ogg", [d] { return WriteOgg(JoinPath(d, "se_sparkle.ogg"), Sparkle(), 0.4f, 2005); }});
@@ -151,5 +152,5 @@ void AddEffectJobs(std::vector<Job>& jobs, const OutputDirs& out) {
   jobs.push_back({"ok.ogg", [d] { return WriteOgg(JoinPath(d, "ok.ogg"), Confirm(), 0.4f, 2006); }});
   jobs.push_back({"se_bell.wav", [d] { return WriteWav16(JoinPath(d, "se_bell.wav"), ShopBell()); }});
   jobs.push_back({"se_chime.wav", [d] { return WriteWavFloat(JoinPath(d, "se_chime.wav"), WindChime()); }});
-  jobs.push_back({"se_wave.mp3", [d] { return WriteMp3(JoinPath(d, "se_wave.mp3"), Waves(), 96); }});
+  jobs.push_back({"se_wave.ogg", [d] { return WriteOgg(JoinPath(d, "se_wave.ogg"), Waves(), 0.3f, 2007); }});
 }
