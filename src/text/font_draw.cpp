@@ -18,6 +18,10 @@ constexpr char kDefaultFace[] = "ＭＳ ゴシック";
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Sizes beyond any surface are cut to this for drawing, so that positions cannot overflow and
+// no glyph larger than the canvases can hold is ever rendered.
+constexpr int kMaxDrawSize = 4096;
+
 // One cp932 character of a text: its code and byte length (0 at the end of the text).
 int NextCharacter(const unsigned char* p, uint16_t& code) {
   if (!p[0]) return 0;
@@ -321,7 +325,8 @@ void CFontDraw::OutlinedAntiAliased(CDirectDrawSurface* s, const Job& job) {
 
 int CFontDraw::DrawString(CDirectDrawSurface* surface, const char* text) {
   const int x = x_, y = y_;
-  const Job base{0, 0, 2 * width_, height_, Clamp(r_, 0, 255), Clamp(g_, 0, 255), Clamp(b_, 0, 255)};
+  const int width = std::min(width_, kMaxDrawSize), height = std::min(height_, kMaxDrawSize);
+  const Job base{0, 0, 2 * width, height, Clamp(r_, 0, 255), Clamp(g_, 0, 255), Clamp(b_, 0, 255)};
   bool drawable = ready_ && surface && surface->HasPixels() && text && base.boxW > 0 && base.boxH > 0;
   if (drawable && surface->alpha.Empty()) surface->alpha.Create(surface->Width(), surface->Height());
   drawable = drawable && surface->alpha.width == surface->Width() && surface->alpha.height == surface->Height();
@@ -391,13 +396,14 @@ int CFontDraw::DrawString(CDirectDrawSurface* surface, const char* text) {
       Job job = base;
       job.x = penX;
       job.y = y;
-      penX += len == 2 ? width_ : width_ / 2;
+      if (penX > surface->Width()) break;  // everything further lies right of the surface
+      penX += len == 2 ? width : width / 2;
       // A box wholly outside the surface is not rendered at all.
       if (job.x >= surface->Width() || job.y >= surface->Height() || job.x + job.boxW <= 0 ||
           job.y + job.boxH <= 0)
         continue;
       const int origin = choice.cellScale == 1 ? 4 : 8;
-      DrawGlyph(code, height_ * choice.cellScale, origin, origin);
+      DrawGlyph(code, height * choice.cellScale, origin, origin);
       (this->*choice.routine)(surface, job);
       left = std::min(left, std::max(job.x, 0));
       top = std::min(top, std::max(job.y, 0));
@@ -518,13 +524,14 @@ void CFontDraw::DibOutlinedAntiAliased(CDIB* d, const Job& job) {
 
 int CFontDraw::DrawStringDC(CDIB* target, const char* text) {
   const int x = x_, y = y_;
-  const Job base{0, 0, 2 * width_, height_, Clamp(r_, 0, 255), Clamp(g_, 0, 255), Clamp(b_, 0, 255)};
+  const int width = std::min(width_, kMaxDrawSize), height = std::min(height_, kMaxDrawSize);
+  const Job base{0, 0, 2 * width, height, Clamp(r_, 0, 255), Clamp(g_, 0, 255), Clamp(b_, 0, 255)};
   const bool drawable = ready_ && target && target->bits && target->bitCount == 24 && text &&
                         base.boxW > 0 && base.boxH > 0 && style_ != 1 && style_ <= 4;
   if (drawable) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    int penX = x;
-    int byteOffset = 0;
+    long long penX = x;
+    long long byteOffset = 0;
     for (int n = 0; n < kMaxCharacters; ++n) {
       uint16_t code = 0;
       const int len = NextCharacter(p, code);
@@ -534,23 +541,26 @@ int CFontDraw::DrawStringDC(CDIB* target, const char* text) {
       job.y = y;
       if (style_ == kPlain) {
         // Plain text keeps its places on the W-per-byte grid.
-        job.x = x + byteOffset * width_;
-        DrawGlyph(code, height_, 4, 4);
+        const long long at = x + byteOffset * width;
+        if (at > target->width) break;
+        job.x = static_cast<int>(at);
+        DrawGlyph(code, height, 4, 4);
         DibPlain(target, job);
       } else {
-        job.x = penX;
-        penX += cache_.Get(face_, height_, weight_, code).advance;
+        if (penX > target->width) break;
+        job.x = static_cast<int>(penX);
+        penX += cache_.Get(face_, height, weight_, code).advance;
         switch (style_) {
           case kAntiAliased:
-            DrawGlyph(code, 2 * height_, 8, 8);
+            DrawGlyph(code, 2 * height, 8, 8);
             DibAntiAliased(target, job);
             break;
           case kOutlined:
-            DrawGlyph(code, height_, 4, 4);
+            DrawGlyph(code, height, 4, 4);
             DibOutlined(target, job);
             break;
           case kOutlinedAntiAliased:
-            DrawGlyph(code, 2 * height_, 8, 8);
+            DrawGlyph(code, 2 * height, 8, 8);
             DibOutlinedAntiAliased(target, job);
             break;
         }

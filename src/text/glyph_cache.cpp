@@ -26,6 +26,7 @@ uint32_t Cp932CodeToCodePoint(uint16_t code) {
 }
 
 const GlyphImage& CGlyphCache::Get(const char* face, int cellHeight, int weight, uint16_t code) {
+  if (cellHeight > kMaxCellHeight) cellHeight = kMaxCellHeight;
   probe_.face.assign(face ? face : "");
   probe_.height = cellHeight;
   probe_.weight = weight;

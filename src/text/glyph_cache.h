@@ -11,6 +11,8 @@
 class CGlyphCache {
  public:
   static constexpr size_t kDefaultLimit = 8192;
+  // Taller cells are rendered at this height: twice the canvas, which nothing larger could fill.
+  static constexpr int kMaxCellHeight = 960;
 
   explicit CGlyphCache(IGlyphSource* source = nullptr) : source_(source) {}
 

@@ -91,8 +91,12 @@ void LayoutRuby(MessagePage& page, const RubyRecord& ruby, const MessageCell& ba
 
 }  // namespace
 
-void AppendText(MessagePage& page, const WindowSettings& settings, std::string_view text,
+void AppendText(MessagePage& page, const WindowSettings& windowSettings, std::string_view text,
                 const CIconTable* icons, const SystemData* system) {
+  // A character is never wider than the text rectangle nor taller than the screen, nor negative.
+  WindowSettings settings = windowSettings;
+  settings.charWidth = std::clamp(settings.charWidth, 0, kRightEdge);
+  settings.charHeight = std::clamp(settings.charHeight, 0, 600);
   page.cellCount = std::clamp(page.cellCount, 0, MessagePage::kMaxCells);
   for (size_t i = 0; i < text.size() && text[i] && page.cellCount < MessagePage::kMaxCells;) {
     MessageCell& cell = page.cells[page.cellCount];
@@ -146,13 +150,18 @@ void Typeset(MessagePage& page, const WindowSettings& settings) {
   page.rubyCount = std::clamp(page.rubyCount, 0, MessagePage::kMaxRubies);
   page.rubyCellCount = 0;
   page.right = page.bottom = 0;
-  int cursor = settings.originX;
-  int lineTop = settings.originY;
+  // A loaded page may carry any origin; keep the arithmetic within the screen's reach.
+  const int originX = std::clamp(settings.originX, -kRightEdge, kRightEdge);
+  const int originY = std::clamp(settings.originY, -600, 600);
+  int cursor = originX;
+  int lineTop = originY;
   int onLine = 0, line = 0, lineStart = 0, tallest = 0;
   bool endedByItself = false;
   int i = 0;
   for (; i < count && line < kMaxLines; ++i) {
     MessageCell& cell = page.cells[i];
+    cell.width = std::clamp(cell.width, 0, kRightEdge);
+    cell.height = std::clamp(cell.height, 0, 600);
     const bool lineBreak = IsLineBreak(cell);
     if (lineBreak && endedByItself) {
       // Absorbed: the automatic break already ended the line; the "\n" takes no room.
@@ -184,7 +193,7 @@ void Typeset(MessagePage& page, const WindowSettings& settings) {
     }
     lineTop += tallest;
     tallest = 0;
-    cursor = settings.originX;
+    cursor = originX;
     onLine = 0;
     ++line;
     lineStart = i + 1;

@@ -380,6 +380,43 @@ TEST_F(FontDrawTest, BitmapAdvancesFollowTheFont) {
   EXPECT_EQ(dib.Pixel(2, 0)[0], 0);
 }
 
+TEST_F(FontDrawTest, BitmapPlainKeepsTheWidthPerByteGrid) {
+  glyphs.Set(kA, {{0, 0}});
+  glyphs.Set(0x3042, {{0, 0}});  // あ
+  CDIB dib;
+  dib.Create(40, 4, 1, 24);
+  font.SetStyle(0);
+  font.SetSize(4, 2);
+  font.SetPos(1, 1);
+  font.SetColor(255, 255, 255);
+  font.DrawStringDC(&dib, "AあA");
+  // byte offsets 0, 1 and 3: x = 1, 5, 13
+  std::vector<int> set;
+  for (int x = 0; x < 40; ++x)
+    if (dib.Pixel(x, 1)[0]) set.push_back(x);
+  EXPECT_EQ(set, (std::vector<int>{1, 5, 13}));
+}
+
+TEST_F(FontDrawTest, AbsurdSizesAreCutNotOverrun) {
+  glyphs.Set(kA, SyntheticGlyphs::Block(0, 0, 3000, 3000));
+  for (int style : {0, 2, 3, 4}) {
+    CDirectDrawSurface s;
+    MakeSurface(s, kFormat565, 30, 20);
+    font.SetStyle(style);
+    font.SetSize(0x7FFFFFFF, 0x7FFFFFFF);
+    font.SetPos(0x7FFFFF00, 5);
+    font.DrawString(&s, "AAAA");
+    font.SetPos(-5, -7);
+    font.DrawString(&s, "AAAA");
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) ASSERT_EQ(s.alpha.At(x, y), 255) << style << " " << x << "," << y;
+    CDIB dib;
+    dib.Create(30, 20, 1, 24);
+    font.DrawStringDC(&dib, "AAAA");
+  }
+  for (const GlyphRequest& r : glyphs.requests) EXPECT_LE(r.cellHeight, CGlyphCache::kMaxCellHeight);
+}
+
 // ---- the installed font ----
 
 TEST(FontDrawRealFont, JapaneseTextDrawsInsideItsBoxes) {
