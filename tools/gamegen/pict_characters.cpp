@@ -30,17 +30,20 @@ constexpr int kMouthX = 170, kMouthY0 = 236, kMouthW = 60, kMouthH = 34;
 constexpr int kBlushX = 128, kBlushY = 222, kBlushW = 144, kBlushH = 36;
 
 void OpenEye(Canvas& c, float x, float y, const Look& l) {
-  c.Ellipse(x, y, 18, 22, Hex(0xffffff));
-  c.Ellipse(x, y + 3, 13, 18, l.eye);
-  c.Ellipse(x, y + 6, 8, 10, Mix(l.eye, Hex(0x000000), 0.55f));
-  c.Ellipse(x, y + 12, 10, 5, WithAlpha(Mix(l.eye, Hex(0xffffff), 0.45f), 0.7f));
-  c.Circle(x - 5, y - 5, 4.5f, Hex(0xffffff));
-  c.Circle(x + 5, y + 9, 2, Hex(0xffffff, 0.8f));
+  // Her eyes are rounder, his a little narrower.
+  const float ry = l.girl ? 22 : 18, k = ry / 22;
+  c.Ellipse(x, y + (22 - ry) / 2, 18, ry, Hex(0xffffff));
+  c.Ellipse(x, y + 3, 13, 18 * k, l.eye);
+  c.Ellipse(x, y + 6, 8, 10 * k, Mix(l.eye, Hex(0x000000), 0.55f));
+  c.Ellipse(x, y + 12 * k, 10, 5 * k, WithAlpha(Mix(l.eye, Hex(0xffffff), 0.45f), 0.7f));
+  c.Circle(x - 5, y - 5 * k, 4.5f * k, Hex(0xffffff));
+  c.Circle(x + 5, y + 9 * k, 2, Hex(0xffffff, 0.8f));
   // Upper lash line following the top of the eye.
   for (int i = 0; i < 10; ++i) {
     float a0 = 3.5f + i * 0.22f, a1 = a0 + 0.22f;
-    c.Capsule(x + 19 * std::cos(a0), y + 23 * std::sin(a0), x + 19 * std::cos(a1), y + 23 * std::sin(a1), 2.4f,
-              Hex(0x3a2a2a));
+    float top = y + (22 - ry) / 2;
+    c.Capsule(x + 19 * std::cos(a0), top + (ry + 1) * std::sin(a0), x + 19 * std::cos(a1),
+              top + (ry + 1) * std::sin(a1), l.girl ? 2.4f : 2.0f, Hex(0x3a2a2a));
   }
   if (l.girl) c.Capsule(x + 17, y - 10, x + 23, y - 15, 1.8f, Hex(0x3a2a2a));
 }
@@ -140,6 +143,8 @@ void Figure(Canvas& c, const Look& l, bool eyesClosed = false, int mouth = 0) {
     c.Polygon({{100, 130}, {118, 120}, {116, 222}, {104, 230}}, l.hair);
     c.Polygon({{300, 130}, {282, 120}, {284, 222}, {296, 230}}, l.hair);
     c.Capsule(160, 104, 220, 100, 5, Mix(l.hair, Hex(0xffffff), 0.2f));
+    c.Capsule(146, 170, 182, 166, 3.2f, WithAlpha(Hex(0x141828), 0.85f));
+    c.Capsule(218, 166, 254, 170, 3.2f, WithAlpha(Hex(0x141828), 0.85f));
   }
 }
 
