@@ -72,4 +72,15 @@ mkdir -p "$WORK/skip"
 check "skip: no error box" lacks "$WORK/skip.out" "MSGBOX ERROR"
 check "skip: reached the ending" test "$(value skip g_yuu_clear)" = 1
 
+# The music of the first scene reaches the mixed sound.
+printf 'wait 300\nquit\n' > "$WORK/sound.in"
+"$HEADLESS" --headless --dir "$game" --input "$WORK/sound.in" --audio-out "$WORK/sound.wav" > /dev/null
+peak=$(python3 -c "
+import array, sys
+data = open(sys.argv[1], 'rb').read()[44:]
+samples = array.array('h')
+samples.frombytes(data[:len(data) // 2 * 2])
+print(max((abs(s) for s in samples), default=0))" "$WORK/sound.wav")
+check "sound: the music is heard" test "$peak" -gt 1000
+
 finish
