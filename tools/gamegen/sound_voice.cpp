@@ -24,7 +24,11 @@ struct Voice {
   double formant;    // formant scale (shorter vocal tract → higher formants)
   double breath;     // noise mixed into the voicing
 };
-const std::map<std::string, Voice> kVoices = {{"hinata", {255, 1.17, 0.05}}, {"minato", {128, 1.0, 0.04}}};
+// The two speakers, and both as ten-year-olds for the memory of seven years ago.
+const std::map<std::string, Voice> kVoices = {{"hinata", {255, 1.17, 0.05}},
+                                              {"minato", {128, 1.0, 0.04}},
+                                              {"hinata_child", {300, 1.28, 0.05}},
+                                              {"minato_child", {240, 1.22, 0.05}}};
 
 struct Mora {
   std::string consonant;  // "", "k", "s", "sh", "n", ..., "N" (ん), "Q" (っ), "pause"
@@ -224,7 +228,7 @@ bool AddVoiceJobs(std::vector<Job>& jobs, const OutputDirs& out) {
     std::vector<std::string> f = SplitFields(line);
     auto voice = f.size() == 3 ? kVoices.find(f[1]) : kVoices.end();
     if (voice == kVoices.end() || f[0].size() > 31) {
-      std::fprintf(stderr, "%s:%d: expected file,hinata|minato,reading\n", recipe.c_str(), lineNo);
+      std::fprintf(stderr, "%s:%d: expected file,speaker,reading (speakers: hinata, minato, hinata_child, minato_child)\n", recipe.c_str(), lineNo);
       ok = false;
       continue;
     }
