@@ -47,7 +47,7 @@ for branch in "a 452 225" "b 482 280" "c 512 300"; do
   # The first page shows white text in the message area.
   check "$1: first page has text" test "$(stats "$WORK/$1/first.png" 40 430 700 30 | awk '/bright/ {print $2}')" -gt 50
   # After the end marker the game screen is stopped on a black picture.
-  check "$1: black after the end" test "$(stats "$WORK/$1/last.png" 0 0 800 100 | head -1)" = "mean 0 0 0"
+  check "$1: black after the end" test "$(stats "$WORK/$1/last.png" 0 0 800 100 | sed -n 1p)" = "mean 0 0 0"
 done
 check "branches differ" test "$(value a 好感度) $(value b 好感度) $(value c 好感度)" != \
   "$(value a 好感度) $(value a 好感度) $(value a 好感度)"
