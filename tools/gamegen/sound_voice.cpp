@@ -228,7 +228,8 @@ bool AddVoiceJobs(std::vector<Job>& jobs, const OutputDirs& out) {
     std::vector<std::string> f = SplitFields(line);
     auto voice = f.size() == 3 ? kVoices.find(f[1]) : kVoices.end();
     if (voice == kVoices.end() || f[0].size() > 31) {
-      std::fprintf(stderr, "%s:%d: expected file,speaker,reading (speakers: hinata, minato, hinata_child, minato_child)\n", recipe.c_str(), lineNo);
+      std::fprintf(stderr, "%s:%d: expected file,speaker,reading (speakers: hinata, minato, hinata_child, minato_child)\n",
+                   recipe.c_str(), lineNo);
       ok = false;
       continue;
     }
