@@ -166,6 +166,22 @@ void CGameApp::ToggleSetting(int command) {
     case 40108:
     case 40038:
     case 40043: ApplySoundSettings(); break;
+    case 40083:
+    case 1053:
+      // Switching the replay loop ends a replay that is going on.
+      if (gameMain.voiceReplay) {
+        for (int channel = 5; channel <= 7; ++channel) gameSound.Channel(channel).StopNow();
+        gameMain.voiceReplay = 0;
+      }
+      break;
+    case 40084:
+      if (gameMain.Running()) {
+        messageWindow.RefreshNamePlate(game.state);
+        gameMain.redraw = 1;
+      }
+      break;
+    case 40085:
+    case 40104: gameMain.redraw = 1; break;
     default: break;
   }
 }
