@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "graphics/pixel_format.h"
 #include "graphics/surface.h"
@@ -93,11 +94,16 @@ int CFontDraw::Init(IGlyphSource* source) {
     if (!ownSource_) ownSource_ = std::make_unique<CFreeTypeGlyphSource>();
     cache_.SetSource(ownSource_.get());
   }
-  glyph_.assign(static_cast<size_t>(kStride) * kRows, 0);
-  mask_.assign(static_cast<size_t>(kStride) * kRows, 0);
-  scratch_.assign(static_cast<size_t>(kCanvasWidth) * kCanvasHeight, 0);
   dirtyL_ = dirtyT_ = dirtyR_ = dirtyB_ = 0;
-  ready_ = true;
+  // Canvases that cannot be had leave the object drawing nothing.
+  try {
+    glyph_.assign(static_cast<size_t>(kStride) * kRows, 0);
+    mask_.assign(static_cast<size_t>(kStride) * kRows, 0);
+    scratch_.assign(static_cast<size_t>(kCanvasWidth) * kCanvasHeight, 0);
+    ready_ = true;
+  } catch (const std::bad_alloc&) {
+    ready_ = false;
+  }
   return 1;
 }
 
