@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/headless/wav_writer.h"
 #include "platform/host.h"
+#include "platform/null_sound_output.h"
 #include "platform/sound_output.h"
 
 void CGameApp::InitSound() {
@@ -20,12 +21,16 @@ void CGameApp::InitSound() {
     if (!commandLine.audioOut.empty() && !soundPump_->WriteWav(commandLine.audioOut))
       g_log.Printf("%s cannot be written", commandLine.audioOut.c_str());
   } else if (!StartSoundOutput(*device)) {
+    // Without an audio device the mix is still pulled at the real rate, so that sounds end
+    // on time and auto mode waits for voices as long as with sound.
     g_log.Write("no audio device: the game runs silently");
+    StartNullSoundOutput(*device);
   }
 }
 
 void CGameApp::StopSound() {
   StopSoundOutput();
+  StopNullSoundOutput();
   if (soundPump_) {
     soundPump_->CloseWav();
     SetVirtualClockListener(nullptr, nullptr);
