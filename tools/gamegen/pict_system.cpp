@@ -197,6 +197,17 @@ bool Letter(const std::string& path) {
   return WriteBmp(path, c, BmpForm::Alpha32);
 }
 
+// The frame of the place caption in the top right corner: a ribbon with a small sun. Window
+// text starts 32 pixels below a frame's top (and 9 more for ruby), so the ribbon sits low.
+bool Caption(const std::string& path) {
+  Canvas c(300, 72);
+  c.RoundRect(2, 32, 298, 72, 20, Hex(0x000000, 0.25f));
+  c.RoundRect(0, 30, 296, 70, 20, WithAlpha(kNavy, 0.85f));
+  c.RoundRect(4, 33, 292, 48, 14, Hex(0xffffff, 0.08f));
+  Sun(c, 24, 50, 6, 0, kSun);
+  return WriteBmp(path, c, BmpForm::Alpha32);
+}
+
 bool Snow(const std::string& path) {
   Canvas c(16, 16);
   c.Glow(8, 8, 8, Hex(0xffffff, 0.9f));
@@ -227,5 +238,6 @@ void AddSystemPictureJobs(std::vector<Job>& jobs, const OutputDirs& out) {
     jobs.push_back({name, [d, name, i] { return Icon(JoinPath(d, name), i); }});
   }
   jobs.push_back({"win_letter.bmp", [d] { return Letter(JoinPath(d, "win_letter.bmp")); }});
+  jobs.push_back({"win_caption.bmp", [d] { return Caption(JoinPath(d, "win_caption.bmp")); }});
   jobs.push_back({"yuki.bmp", [d] { return Snow(JoinPath(d, "yuki.bmp")); }});
 }
