@@ -459,4 +459,32 @@ TEST(FontDrawRealFont, JapaneseTextDrawsInsideItsBoxes) {
   EXPECT_FALSE(source.ResolveFile("ＭＳ ゴシック", 400).empty());
 }
 
+TEST(FreeTypeGlyphs, CellHeightIsAscentPlusDescentAndBoldIsHeavier) {
+  if (!CFreeTypeGlyphSource::HasJapaneseFont()) GTEST_SKIP() << "no Japanese font installed";
+  CFreeTypeGlyphSource source;
+  for (int cell : {21, 42}) {
+    GlyphRequest request{"ＭＳ ゴシック", cell, 400, 0xFF5C};  // full-width vertical line
+    GlyphImage bar;
+    ASSERT_TRUE(source.Render(request, bar));
+    EXPECT_GE(bar.top, 0) << cell;
+    EXPECT_LE(bar.top + bar.height, cell) << cell;
+    EXPECT_GE(bar.height, cell / 2) << cell;
+    request.codePoint = 0x3042;  // あ: a full-width advance of one em, a little less than the cell
+    GlyphImage regular, bold;
+    ASSERT_TRUE(source.Render(request, regular));
+    request.weight = 1000;
+    ASSERT_TRUE(source.Render(request, bold));
+    int r = 0, b = 0;
+    for (uint8_t v : regular.bits) r += v;
+    for (uint8_t v : bold.bits) b += v;
+    EXPECT_GT(b, r) << cell;
+    EXPECT_LE(regular.advance, cell) << cell;
+    EXPECT_GE(regular.advance, cell * 85 / 100) << cell;
+    request.weight = 0;
+    GlyphImage zero;
+    ASSERT_TRUE(source.Render(request, zero));
+    EXPECT_EQ(zero.bits, regular.bits) << "weight 0 is the regular face";
+  }
+}
+
 }  // namespace
