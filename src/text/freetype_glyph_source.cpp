@@ -51,6 +51,11 @@ bool Match(FcPattern* pattern, std::string& file, int& index, int& matchedWeight
     FcPatternGetInteger(found, FC_INDEX, 0, &index);
     matchedWeight = FC_WEIGHT_REGULAR;
     FcPatternGetInteger(found, FC_WEIGHT, 0, &matchedWeight);
+    // A regular face matched for bold comes back marked for emboldening (and may report the
+    // asked weight): it has no bold of its own.
+    FcBool embolden = FcFalse;
+    if (FcPatternGetBool(found, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden)
+      matchedWeight = FC_WEIGHT_REGULAR;
   }
   FcPatternDestroy(found);
   return ok;

@@ -466,8 +466,9 @@ TEST(FreeTypeGlyphs, CellHeightIsAscentPlusDescentAndBoldIsHeavier) {
     GlyphRequest request{"ＭＳ ゴシック", cell, 400, 0xFF5C};  // full-width vertical line
     GlyphImage bar;
     ASSERT_TRUE(source.Render(request, bar));
-    EXPECT_GE(bar.top, 0) << cell;
-    EXPECT_LE(bar.top + bar.height, cell) << cell;
+    // Hinting may round the stroke a pixel beyond the cell's rounded ascent.
+    EXPECT_GE(bar.top, -1) << cell;
+    EXPECT_LE(bar.top + bar.height, cell + 1) << cell;
     EXPECT_GE(bar.height, cell / 2) << cell;
     request.codePoint = 0x3042;  // あ: a full-width advance of one em, a little less than the cell
     GlyphImage regular, bold;
