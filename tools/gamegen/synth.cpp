@@ -198,8 +198,34 @@ void RenderNote(std::vector<float>& mono, int rate, Instrument ins, double freq,
 
 namespace {
 
-Pcm Mixdown(const std::vector<Part>& parts, double bpm, size_t frames, bool fold) {
+// A ping-pong echo of a dotted eighth, run around the loop twice so that the echoes which
+// ring past the end come back in at the start: the loop stays seamless.
+void LoopedEcho(Pcm& pcm, double bpm) {
+  const size_t frames = pcm.Frames();
+  const size_t delay = size_t(0.75 * 60.0 / bpm * 44100);
+  if (delay == 0 || delay >= frames) return;
+  const float feedback = 0.32f, mix = 0.22f;
+  std::vector<float> left(delay, 0.0f), right(delay, 0.0f), dry = pcm.samples;
+  size_t p = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < frames; ++i) {
+      float inL = dry[2 * i], inR = dry[2 * i + 1];
+      float yl = left[p], yr = right[p];
+      left[p] = (inL + inR) * 0.5f + yr * feedback;
+      right[p] = yl * feedback;
+      if (pass == 1) {
+        pcm.samples[2 * i] = inL + mix * yl;
+        pcm.samples[2 * i + 1] = inR + mix * yr;
+      }
+      p = (p + 1) % delay;
+    }
+}
+
+}  // namespace
+
+Pcm RenderLoop(const std::vector<Part>& parts, double bpm, double beats) {
   const int rate = 44100;
+  const size_t frames = size_t(std::llround(beats * 60.0 / bpm * rate));
   Pcm pcm;
   pcm.samples.assign(frames * 2, 0.0f);
   uint32_t seed = 1;
@@ -210,24 +236,15 @@ Pcm Mixdown(const std::vector<Part>& parts, double bpm, size_t frames, bool fold
       RenderNote(mono, rate, part.instrument, MidiToHz(n.midi), start, len, n.velocity, seed++);
     }
     float left = part.gain * std::sqrt(0.5f * (1 - part.pan)), right = part.gain * std::sqrt(0.5f * (1 + part.pan));
+    // Whatever rings past the end of the loop is folded back onto its start.
     for (size_t k = 0; k < mono.size(); ++k) {
-      if (!fold && k >= frames) break;
       size_t at = k % frames;
       pcm.samples[at * 2] += mono[k] * left;
       pcm.samples[at * 2 + 1] += mono[k] * right;
     }
   }
+  LoopedEcho(pcm, bpm);
   // Gentle limiting keeps chords from clipping; the level leaves room for the voices.
   for (float& s : pcm.samples) s = float(std::tanh(s * 1.1) / 1.1 * 0.75);
   return pcm;
-}
-
-}  // namespace
-
-Pcm RenderLoop(const std::vector<Part>& parts, double bpm, double beats) {
-  return Mixdown(parts, bpm, size_t(std::llround(beats * 60.0 / bpm * 44100)), true);
-}
-
-Pcm RenderOnce(const std::vector<Part>& parts, double bpm, double seconds) {
-  return Mixdown(parts, bpm, size_t(seconds * 44100), false);
 }

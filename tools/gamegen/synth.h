@@ -30,8 +30,6 @@ double AddNotes(Part& part, double beat, const std::string& text, float velocity
 // Renders a loop of exactly `beats` beats: sound that rings past the end is folded back onto
 // the start, so that the loop point is seamless.
 Pcm RenderLoop(const std::vector<Part>& parts, double bpm, double beats);
-// Renders once, with room for the tails.
-Pcm RenderOnce(const std::vector<Part>& parts, double bpm, double seconds);
 
 // One note of an instrument, mono, at the rate, added into out from the frame.
 void RenderNote(std::vector<float>& mono, int rate, Instrument ins, double freq, double start,
