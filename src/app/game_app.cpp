@@ -99,7 +99,12 @@ void CGameApp::LoadSystemSettings() {
   LoadSystemData(systemData, dataDirectory, &variableBinding, &scriptFiles);
   RefreshMenuChecks();
   if (systemData.displayMode == 1) SetFullScreenCommand(true);
-  if (!readFlags.LoadReadFlags(dataDirectory, scriptFiles)) ShowError("既読が初期化されていません");
+  // Without read flags the story runs as if nothing had been read; the interpreter is not
+  // given flags it cannot use.
+  if (!readFlags.LoadReadFlags(dataDirectory, scriptFiles)) {
+    ShowError("既読が初期化されていません");
+    game.SetReadFlags(nullptr);
+  }
 }
 
 void CGameApp::ShutDown() {

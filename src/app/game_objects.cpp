@@ -56,6 +56,9 @@ void CGameApp::ConnectGameObjects() {
   weather->SetSceneUpdateFlag(&scene.sceneUpdating);
 
   scene.Bind(&game.state, &pictureSource, &systemData);
+  scene.SetMaskTable(ParsePictureMaskTable(std::string(highlightTable.begin(), highlightTable.end())));
+  icons.Parse(iconTable.data(), iconTable.size());
+  namePlates.Parse(namePlateTable.data(), namePlateTable.size());
   game.SetScene(&scene);
   ScriptHooks& hooks = game.Hooks();
   hooks.messageWindow = &messageWindow;
