@@ -22,7 +22,8 @@ namespace {
 TEST(PageShots, FourLooksOfOnePage) {
   if (!CFreeTypeGlyphSource::HasJapaneseFont()) GTEST_SKIP() << "no Japanese font installed";
   const char* buildDir = std::getenv("KRV_BUILD_DIR");
-  const std::filesystem::path dir = std::filesystem::path(buildDir ? buildDir : ".") / "text_shots";
+  const std::filesystem::path dir =
+      (buildDir ? std::filesystem::path(buildDir) : std::filesystem::temp_directory_path()) / "text_shots";
   std::filesystem::create_directories(dir);
 
   CFontDraw font;
