@@ -13,6 +13,7 @@
 #include "synthetic_glyphs.h"
 #include "text/font_draw.h"
 #include "text/icon_table.h"
+#include "text/mes_win_draw.h"
 #include "text/name_plates.h"
 #include "text/page_text.h"
 
@@ -328,6 +329,41 @@ TEST_F(MessageWindowTest, IconsAreDrawnAtTheTextSize) {
   EXPECT_EQ(CountAlpha(&target, c.x, c.y, 21, 21), 20 * 20);
   EXPECT_EQ(target.Row(c.y + 10)[4 * (c.x + 10) + 1], 255);
   EXPECT_EQ(CountAlpha(&target, c.x + 21, 0, 100 - 21, 40), 0);  // the unknown icon draws nothing
+}
+
+TEST_F(MessageWindowTest, WindowDrawingTask) {
+  CDirectDrawSurface parts, back;
+  ASSERT_EQ(parts.CreateInFormat(480, 240, CDirectDrawSurface::kCapsSystemMemory, kFormat8888), 0);
+  ASSERT_EQ(back.CreateInFormat(800, 600, CDirectDrawSurface::kCapsSystemMemory, kFormat8888), 0);
+  for (int f = 0; f < 3; ++f) parts.FillRect(400 + 24 * f, 200, 24, 24, 50 * (f + 1), 0, 0);
+  parts.alpha.Fill(255);
+  MessageWindowDeps deps = window.Deps();
+  deps.winParts = &parts;
+  window.SetDeps(deps);
+  state.windows.parts[0].shown = 1;  // frame of window 0
+  CMesWinDraw task;
+  EXPECT_EQ(task.name, "CMesWinDraw::EventProc");
+  task.Bind(&window, &state, &back);
+  auto red = [&](int x, int y) { return static_cast<int>(back.Row(y)[4 * x + 2]); };
+  struct Case { int visible, effect, waiting, waitIcon, display; bool frame, mark; } cases[] = {
+      {1, 1, 0, 0, 1, true, false},   // WinDisplay ON during an effect: the parts
+      {1, 1, 0, 0, 0, false, false},  // not asked for
+      {0, 1, 0, 0, 1, false, false},  // the windows are hidden
+      {1, 0, 1, 1, 0, false, true},   // a completed page waits: the mark
+      {1, 0, 1, 0, 0, false, false},  // WaitIcon off
+  };
+  for (const auto& c : cases) {
+    back.FillRect(0, 0, 800, 600, 0, 0, 0);
+    task.windowVisible = c.visible;
+    task.effectRunning = c.effect;
+    task.waitingForClick = c.waiting;
+    state.waitIcon = c.waitIcon;
+    state.windowDisplay = c.display;
+    task.frameCounter = 19;  // the next frame is the 20th: mark frame 2
+    task.procs[0](&task);
+    EXPECT_EQ(red(100, 450) > 0, c.frame);
+    EXPECT_EQ(red(740, 580) == 150, c.mark);
+  }
 }
 
 TEST(RecordVoiceTest, KeepsOneNamePerVoiceChannel) {
