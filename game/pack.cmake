@@ -1,5 +1,6 @@
 # Packs every file of FOLDER into ARCHIVE with krvarc, in a fixed (sorted) order so that the
-# same files always give the same archive. OPTIONS is a comma-separated list of krvarc options.
+# same files always give the same archive. OPTIONS is a comma-separated list of krvarc options;
+# STALE, when set, is a file made obsolete by the new archive and removed with it.
 file(GLOB files LIST_DIRECTORIES false "${FOLDER}/*")
 list(SORT files)
 if(NOT files)
@@ -11,4 +12,7 @@ file(MAKE_DIRECTORY "${dir}")
 execute_process(COMMAND "${KRVARC}" pack "${ARCHIVE}" ${options} ${files} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "krvarc could not pack ${ARCHIVE}")
+endif()
+if(STALE)
+  file(REMOVE "${STALE}")
 endif()

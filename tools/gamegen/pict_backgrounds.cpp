@@ -1,6 +1,6 @@
 // Backgrounds: the room in the morning, the shopping street at dusk, the seaside at night, the
-// sunset panorama wider than the screen (for camera pans), the hill with its sunset sequence and
-// the event picture of the last ray.
+// sunset panorama wider than the screen (for camera pans), the city station in spring, the hill
+// with its sunset sequence and the event picture of the last ray.
 #include <cmath>
 
 #include "bmp_writer.h"
@@ -250,6 +250,47 @@ Canvas SeaPanorama() {
   return c;
 }
 
+// The station of the city in spring: a platform under a long roof, the rails, and a cherry
+// tree beyond the fence.
+Canvas Station() {
+  Canvas c(800, 600);
+  c.VerticalGradient(0, 380, {Hex(0x8cc4ec), Hex(0xcfe6f4), Hex(0xf4f0e8)});
+  Clouds(c, 20, 220, 61, Hex(0xffffff, 0.8f), 0.4f, 110);
+  // City blocks far away.
+  for (int i = 0; i < 12; ++i) {
+    float x = i * 70.0f - 10, h = 60 + (i * 47) % 90;
+    c.FillRect(x, 380 - h, x + 60, 380, Hex(i % 2 ? 0xb8c4d4 : 0xa8b4c8));
+    for (int r = 0; r < int(h / 18); ++r) c.FillRect(x + 8, 380 - h + 8 + r * 18, x + 52, 380 - h + 14 + r * 18, Hex(0xe8f0f8, 0.7f));
+  }
+  // The cherry tree.
+  c.Capsule(640, 380, 650, 250, 9, Hex(0x6a4a3a));
+  c.Capsule(646, 300, 600, 240, 5, Hex(0x6a4a3a));
+  c.Capsule(646, 290, 700, 230, 5, Hex(0x6a4a3a));
+  Random petals(71);
+  for (int i = 0; i < 90; ++i) {
+    float a = petals.Range(0, 6.283f), r = petals.Range(0, 95);
+    c.Circle(645 + std::cos(a) * r * 1.2f, 230 + std::sin(a) * r * 0.6f, petals.Range(14, 26),
+             WithAlpha(Mix(Hex(0xf8c8d8), Hex(0xfde8ee), petals.Unit()), 0.85f));
+  }
+  // Fence, rails and the platform.
+  c.FillRect(0, 372, 800, 380, Hex(0x8a8a8a));
+  for (int i = 0; i < 27; ++i) c.FillRect(i * 30.0f, 340, i * 30.0f + 3, 378, Hex(0x8a8a8a));
+  c.FillRect(0, 346, 800, 349, Hex(0x8a8a8a));
+  c.VerticalGradient(380, 430, {Hex(0x7a6e66), Hex(0x6a5e58)});
+  c.FillRect(0, 396, 800, 400, Hex(0xb8b8c0));
+  c.FillRect(0, 414, 800, 418, Hex(0xb8b8c0));
+  c.VerticalGradient(430, 600, {Hex(0xc8c0b4), Hex(0xa89e92)});
+  c.FillRect(0, 430, 800, 446, Hex(0xf0d060));
+  for (int i = 0; i < 40; ++i) c.FillRect(i * 20.0f + 4, 434, i * 20.0f + 14, 442, Hex(0xe0b840));
+  // The roof and its pillars.
+  c.Polygon({{0, 0}, {800, 0}, {800, 60}, {0, 90}}, Hex(0x5a6070));
+  c.FillRect(0, 84, 800, 92, Hex(0x3a4050));
+  for (int i = 0; i < 3; ++i) c.FillRect(120 + i * 280.0f, 88, 136 + i * 280.0f, 600, Hex(0x4a5060));
+  c.RoundRect(300, 110, 500, 150, 6, Hex(0x2a3a5a));
+  c.FillRect(310, 126, 490, 130, Hex(0xffffff, 0.6f));
+  return c;
+}
+
 // The hill above the sea. sunY is the height of the sun's centre; a negative flash draws the
 // last green ray instead of the sun; figures adds the two of them seen from behind.
 Canvas Hill(float sunY, bool flash, bool figures) {
@@ -316,6 +357,7 @@ void AddBackgroundJobs(std::vector<Job>& jobs, const OutputDirs& out) {
   jobs.push_back({"bg_street.bmp", [d] { return WriteBmp(JoinPath(d, "bg_street.bmp"), StreetDusk(), BmpForm::Opaque24); }});
   jobs.push_back({"bg_sea_night.bmp", [d] { return WriteBmp(JoinPath(d, "bg_sea_night.bmp"), SeaNight(), BmpForm::Opaque24); }});
   jobs.push_back({"bg_sea_wide.bmp", [d] { return WriteBmp(JoinPath(d, "bg_sea_wide.bmp"), SeaPanorama(), BmpForm::Opaque24); }});
+  jobs.push_back({"bg_station.bmp", [d] { return WriteBmp(JoinPath(d, "bg_station.bmp"), Station(), BmpForm::Opaque24); }});
   jobs.push_back({"bg_hill.bmp", [d] { return WriteBmp(JoinPath(d, "bg_hill.bmp"), Hill(220, false, false), BmpForm::Opaque24); }});
   // The sunset sequence: the sun sinks into the sea, and the last frame is the green ray.
   for (int i = 0; i < 6; ++i) {

@@ -7,6 +7,7 @@ Canvas RoomDay();
 Canvas StreetDusk();
 Canvas SeaNight();
 Canvas SeaPanorama();  // 1600 × 600
+Canvas Station();
 // sunY: height of the sun's centre; flash draws the last green ray; figures the two from behind.
 Canvas Hill(float sunY, bool flash, bool figures);
 Canvas DrawFigure(bool hinata);  // 400 × 600 with alpha

@@ -48,13 +48,13 @@ std::string Where(const ScriptEngine& e) {
   return Cp932ToUtf8(e.state.fileName) + ":" + std::to_string(line) + ": " + Cp932ToUtf8(text);
 }
 
-Outcome Play(ScriptEngine& engine, VariableTable& table, const std::vector<int>& path) {
+Outcome Play(ScriptEngine& engine, VariableTable& table, const char* start, const std::vector<int>& path) {
   Outcome out;
   engine.ResetState();
   engine.storyEnded = 0;
-  if (!engine.LoadScript("main.txt")) {
+  if (!engine.LoadScript(start)) {
     out.ok = false;
-    out.summary = "main.txt cannot be loaded";
+    out.summary = std::string(start) + " cannot be loaded";
     return out;
   }
   std::string route;
@@ -84,13 +84,13 @@ Outcome Play(ScriptEngine& engine, VariableTable& table, const std::vector<int>&
       int line = 0;
       bool marker = engine.program.GetStatement(engine.state.counter - 1, text, line) && !text.empty() &&
                     text[0] == '#';
-      if (!marker || Lower932(engine.state.fileName) != "main.txt") {
+      if (!marker || Lower932(engine.state.fileName) != start) {
         std::fprintf(stderr, "%s: the story ran off the end of a file instead of reaching '#'\n",
                      Cp932ToUtf8(engine.state.fileName).c_str());
         out.ok = false;
       }
       if (engine.state.depth != 0) {
-        std::fprintf(stderr, "main.txt: the story ended inside %d JumpR call(s)\n", engine.state.depth);
+        std::fprintf(stderr, "%s: the story ended inside %d JumpR call(s)\n", start, engine.state.depth);
         out.ok = false;
       }
       out.summary = route + "  =>";
@@ -101,7 +101,7 @@ Outcome Play(ScriptEngine& engine, VariableTable& table, const std::vector<int>&
       return out;
     }
   }
-  std::fprintf(stderr, "main.txt: no end after %d statements on path %s\n", kStepLimit, route.c_str());
+  std::fprintf(stderr, "%s: no end after %d statements on path %s\n", start, kStepLimit, route.c_str());
   out.ok = false;
   return out;
 }
@@ -132,23 +132,26 @@ bool WalkStory(const OutputDirs& dirs, bool verbose) {
   engine.SetScriptFiles(&files);
   engine.SetVariables(&variables);
 
-  // Every combination of choices, counted like an odometer whose wheels are found on the way.
+  // Every combination of choices, counted like an odometer whose wheels are found on the way;
+  // the story and, when there is one, the extra story of the title's extras menu.
   bool ok = true;
-  std::vector<int> path;
   int paths = 0;
-  while (true) {
-    Outcome o = Play(engine, table, path);
-    ++paths;
-    ok &= o.ok;
-    if (verbose && o.ok) std::printf("story: %s\n", o.summary.c_str());
-    if (!o.ok) break;
-    path.resize(o.choiceCounts.size(), 0);
-    int i = int(path.size()) - 1;
-    while (i >= 0 && path[size_t(i)] + 1 >= o.choiceCounts[size_t(i)]) --i;
-    if (i < 0) break;
-    ++path[size_t(i)];
-    path.resize(size_t(i) + 1);
-    if (paths > 1000) break;
+  for (const char* start : {"main.txt", "special.txt"}) {
+    if (std::find(names.begin(), names.end(), start) == names.end()) continue;
+    std::vector<int> path;
+    for (int runs = 0; runs < 1000; ++runs) {
+      Outcome o = Play(engine, table, start, path);
+      ++paths;
+      ok &= o.ok;
+      if (verbose && o.ok) std::printf("story: %s %s\n", start, o.summary.c_str());
+      if (!o.ok) break;
+      path.resize(o.choiceCounts.size(), 0);
+      int i = int(path.size()) - 1;
+      while (i >= 0 && path[size_t(i)] + 1 >= o.choiceCounts[size_t(i)]) --i;
+      if (i < 0) break;
+      ++path[size_t(i)];
+      path.resize(size_t(i) + 1);
+    }
   }
   if (verbose) std::printf("story: %d paths played to the end\n", paths);
   return ok;
