@@ -69,6 +69,7 @@ int CGameApp::MessageLoop() {
 
 bool CGameApp::RunFrame() {
   IHost* host = GetHost();
+  UpdateWindowTask();
   tasks.Run(0);
   tasks.Run(1);
   tasks.EndFrame();

@@ -134,6 +134,8 @@ class CGameApp : public CKRVApp {
   // Starts the story at a script file (the title's place until a title screen exists).
   bool StartStory(const char* file);
   void OnStoryFinished();
+  // The message-window task follows the game screen: windows shown, a transition running.
+  void UpdateWindowTask();
   void ShowError(const char* text);
 
   std::unique_ptr<CVirtualSoundPump> soundPump_;

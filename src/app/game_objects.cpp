@@ -115,6 +115,13 @@ void CGameApp::ApplySoundSettings() {
   gameSound.ApplySoundSettings(s);
 }
 
+void CGameApp::UpdateWindowTask() {
+  mesWinDraw.windowVisible = gameMain.Running() && !gameMain.windowsHidden && systemData.windowShown ? 1 : 0;
+  mesWinDraw.effectRunning = transitions && transitions->AnyRunning() ? 1 : 0;
+  // The game screen draws the wait mark itself, over the area it restores from its screen.
+  mesWinDraw.waitingForClick = 0;
+}
+
 bool CGameApp::StartStory(const char* file) {
   if (!winParts.HasPixels()) winParts.Load("WIN_PARTS.BMP", &pictArc);
   if (!nameChips.HasPixels()) nameChips.Load("NAMECHIP.BMP", &pictArc);

@@ -10,7 +10,9 @@
 
 CKRVApp::CKRVApp() : CMsgReceiver("CKRVApp") {}
 
-CKRVApp::~CKRVApp() = default;
+// The window is destroyed before the display (members go in reverse order), so the display
+// leaves the window's receiver list first.
+CKRVApp::~CKRVApp() { draw.LeaveReceiverList(); }
 
 int CKRVApp::WndProc(HWND, UINT message, WPARAM, LPARAM) {
   if (message == WM_DESTROY) PostQuitMessage();

@@ -54,9 +54,11 @@ class CDraw : public CTask, public CDisplayMode {
   CDIB saveDib;
   int moviePresenting = 0;
 
+  // Takes the display's receivers out of the main window's list (before the window goes).
+  void LeaveReceiverList();
+
  private:
   void Switch(int on);
-  void LeaveReceiverList();
   void RestorePresentSurfaces();
   static const char* DisplayChangeName(UINT message);
 

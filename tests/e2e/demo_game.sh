@@ -3,7 +3,9 @@
 # of its choices by scripted clicks, and in skip mode.
 source "$(dirname "$0")/lib/common.bash"
 
-data="$KRV_BUILD_DIR/game/data"
+# The archives of this build, or those named by KRV_GAME_DATA (the sanitizer build plays the
+# archives of the normal build).
+data="${KRV_GAME_DATA:-$KRV_BUILD_DIR/game/data}"
 if [ ! -e "$data/Script.arc" ]; then
   echo "the demo game's archives are not built; nothing to play"
   exit 0
