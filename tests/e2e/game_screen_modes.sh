@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Auto mode and skip mode of the game screen on the headless host: when auto mode turns the page
+# (after the reveal, after the voice), what ends either mode, and Ctrl during a choice.
+source "$(dirname "$0")/lib/common.bash"
+source "$(dirname "$0")/lib/game_screen.bash"
+
+# ---- auto mode timing: the stopwatch runs from the page's start to the next statement ----
+# The default delays are 3 (page without voice) and 3 (after the voice): (3 + 1) × 500 ms. The
+# reveal shows one character a frame; a streamed voice counts as playing until its buffer has
+# run out, up to a second and a half after its last sample.
+mkdir -p "$WORK/gs_voice"
+gs_wav "$WORK/gs_voice/v3000.wav" 3000
+long="あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ"
+{
+  echo "<WinClear>"
+  echo "<SyncStart>"
+  echo "あいう<KW>"
+  echo "<SyncEnd t>"
+  echo "<WinClear>"
+  echo "<SyncStart>"
+  echo "$long<KW>"
+  echo "<SyncEnd t2>"
+  echo "<WinClear>"
+  echo "<SndPlay voice01,v3000.wav>"
+  echo "<SyncStart>"
+  echo "あいう<KW>"
+  echo "<SyncEnd t3>"
+  echo "<Mov branch,1>"
+  echo "<KW>"
+  echo "#"
+} > "$WORK/auto.txt"
+gs_game "$WORK/game" "$WORK/auto.txt"
+gs_run "$WORK/game" auto auto.txt "key Space
+wait-ms 16000
+vars v.txt"
+t=$(gs_value auto v.txt t)
+t2=$(gs_value auto v.txt t2)
+t3=$(gs_value auto v.txt t3)
+echo "auto mode: short page ${t} ms, long page ${t2} ms, page with a 3 s voice ${t3} ms"
+check "auto: short page turns after 2 s" in_range "$t" 2000 2400
+check "auto: a long page waits for its reveal" in_range "$t2" 2900 3500
+check "auto: a voice page turns 2 s after the voice" in_range "$t3" 5000 6700
+check "auto: the story went on" test "$(gs_value auto v.txt branch)" = 1
+# Without auto mode nothing turns.
+gs_run "$WORK/game" noauto auto.txt "wait-ms 8000
+vars v.txt"
+check "no auto: the first page waits" test "$(gs_value noauto v.txt t)" = 0
+
+# ---- skip mode, the read-skip rule and choices ----
+{
+  echo "<WinClear>"
+  echo "いち<KW>"
+  echo "<Mov flag_a,1>"
+  echo "<WinClear>"
+  echo "に<KW>"
+  echo "<Mov flag_a,2>"
+  echo "<SltAdd 0,go,すすむ>"
+  echo "<SltRun>"
+  echo "[go]"
+  echo "<SltDel all>"
+  echo "<Mov flag_a,3>"
+  for i in $(seq 8); do
+    echo "<WinClear>"
+    echo "ページ$i<KW>"
+    echo "<Inc flag_a>"
+  done
+  echo "<KW>"
+  echo "#"
+} > "$WORK/skip.txt"
+gs_game "$WORK/skipgame" "$WORK/skip.txt"
+# flag_a: 1 and 2 after the pages before the choice, 3 after the choice, 11 after the last page.
+# Skip mode started on a page that is shown already skips that page. Cursor follow (on by
+# default) puts the pointer on the only choice, so that Enter picks it.
+# name | input | lowest and highest flag_a expected
+while IFS='|' read -r name input low high; do
+  gs_run "$WORK/skipgame" "$name" skip.txt "$(echo -e "$input")
+vars v.txt"
+  check "skip: $name" in_range "$(gs_value "$name" v.txt flag_a)" "$low" "$high"
+done <<'CASES'
+unread_page_ends_skip|wait 3\nkey Control\nwait 40|1|1
+skip_unread_runs_to_choice|menu 40113\nwait 3\nkey Control\nwait 40|2|2
+choice_ends_skip|menu 40113\nwait 3\nkey Control\nwait 40\nkey Return\nwait 40|3|3
+ctrl_after_choice_skips_to_end|menu 40113\nwait 3\nkey Control\nwait 40\nkey Return\nwait 5\nkey Control\nwait 60|11|11
+ctrl_during_choice_no_skip|menu 40113\nwait 3\nclick 400 300\nwait 5\nclick 400 300\nwait 10\nkey Control\nwait 5\nkey Return\nwait 40|3|3
+click_ends_skip|menu 40113\nwait 3\nkey Control\nwait 40\nkey Return\nwait 5\nkey Control\nclick 400 300\nwait 40|4|9
+auto_ends_at_choice|key Space\nwait-ms 8000\nkey Return\nwait-ms 5000|3|3
+CASES
+
+finish
