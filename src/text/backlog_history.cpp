@@ -46,7 +46,8 @@ CHistory::CHistory() : CMsgReceiver("CHistory") {
 }
 
 CHistory::~CHistory() {
-  if (open_) Close();
+  // Gone with the application: nothing is handed back (the objects the callbacks reach may be
+  // gone already); the lists only forget it.
   if (deps_.receivers) deps_.receivers->Forget(this);
   if (deps_.tasks) deps_.tasks->Remove(this);
 }

@@ -70,6 +70,7 @@ class CHistory : public CTask, public CMsgReceiver, public IBacklog {
 
   CHistory();
   ~CHistory() override;
+  // Destroy it before the task manager and the receiver list it is given.
   void SetDeps(const HistoryDeps& deps);
 
   // IBacklog
