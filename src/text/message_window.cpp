@@ -244,7 +244,10 @@ void CMessageWindow::DrawWaitMark(CDirectDrawSurface* target, uint32_t frameCoun
 void CMessageWindow::StartReveal(ScriptState& state, uint32_t now, int alreadyRead) {
   const int w = WindowIndex(state);
   revealWindow_ = w;
+  // The text layer of the window that shows text is drawn: windows 1 and 2 start neither shown
+  // nor enabled, and nothing else would ever enable them.
   state.windows.parts[kTextPart + w].shown = 1;
+  state.windows.parts[kTextPart + w].enabled = 1;
   CDirectDrawSurface* layer = PartSurface(state, kTextPart + w);
   if (layer && (!hidden_.HasPixels() || hidden_.Width() != layer->Width() || hidden_.Height() != layer->Height() ||
                 hidden_.FormatCode() != layer->FormatCode())) {
