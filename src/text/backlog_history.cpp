@@ -39,6 +39,7 @@ bool CreateLike(CDirectDrawSurface& s, int w, int h, const CDirectDrawSurface& l
 }  // namespace
 
 CHistory::CHistory() : CMsgReceiver("CHistory") {
+  for (int& v : viewSlot_) v = -1;
   CTask::name = "CHistory::EventProc";
   SetProc<&CHistory::InputFrame>(0);
   SetProc<&CHistory::DrawFrame>(1);
@@ -110,6 +111,8 @@ int CHistory::OpenBacklog() {
   position_ = count_ - 1;
   thumbLength_ = kTrackLength / count_;
   laidOut_ = 0;
+  for (int& v : viewSlot_) v = -1;
+  pagesDrawn_ = 0;
   pressed_ = kNone;
   requestedSlot_ = -1;
   playingSlot_ = -1;
@@ -131,6 +134,7 @@ void CHistory::Close() {
   voice_.StopAndRelease();
   voicePlaying_ = 0;
   for (CDirectDrawSurface& v : views_) v.Release();
+  for (int& v : viewSlot_) v = -1;
   scene_.Release();
   savedBackBuffer_.Release();
   laidOut_ = 0;
@@ -307,10 +311,12 @@ void CHistory::LayOut() {
   for (HistoryLayout& l : layout_) l = HistoryLayout{};
   laidOut_ = 0;
   if (!deps_.ring) return;
-  PageDrawContext context;
-  context.font = deps_.font;
-  context.options = deps_.options;
-  context.icons = deps_.icons;
+  // Pictures drawn for another state of the ring show nothing of this one.
+  if (deps_.ring->Serial() != viewSerial_) {
+    for (int& v : viewSlot_) v = -1;
+    viewSerial_ = deps_.ring->Serial();
+  }
+
   const int n = std::min(kViews, count_ - position_);
   int total = 0;
   for (int i = 0; i < n; ++i) {
@@ -325,16 +331,11 @@ void CHistory::LayOut() {
         break;
       }
     int offset = l.voice[0] ? kTextOffsetVoice : kTextOffsetPlain;
-    const bool speaker = e.page.speakerName[0] != 0;
-    if (speaker) {
+    if (e.page.speakerName[0]) {
       offset += kPlateOffset;
       l.plateOffset = kPlateOffset;
     }
     l.textOffset = offset;
-    // The page clears the whole surface first, so the plate comes after it.
-    DrawPage(&views_[i], e.page, 8, offset, false, context);
-    if (speaker && deps_.namePlates)
-      DrawNamePlate(&views_[i], 0, 0, e.page.speakerName, *deps_.namePlates, deps_.nameChips);
     l.x = 0;
     l.y = total;
     l.width = kEntryWidth;
@@ -343,6 +344,36 @@ void CHistory::LayOut() {
     laidOut_ = i + 1;
     total += l.height + kEntryGap;
     if (total > kScreenHeight) break;
+  }
+
+  // Scrolling by one entry keeps seven of the eight pictures: only entries new to the view are
+  // drawn, into surfaces that hold none of the entries shown now.
+  bool kept[kViews] = {};
+  for (int i = 0; i < laidOut_; ++i)
+    for (int v = 0; v < kViews; ++v)
+      if (viewSlot_[v] == layout_[i].slot && !kept[v]) {
+        layout_[i].view = v;
+        kept[v] = true;
+        break;
+      }
+  PageDrawContext context;
+  context.font = deps_.font;
+  context.options = deps_.options;
+  context.icons = deps_.icons;
+  for (int i = 0; i < laidOut_; ++i) {
+    HistoryLayout& l = layout_[i];
+    if (l.view >= 0) continue;
+    int v = 0;
+    while (kept[v]) ++v;  // laidOut_ ≤ kViews, so a free one exists
+    kept[v] = true;
+    l.view = v;
+    const BacklogEntry& e = deps_.ring->Slot(l.slot);
+    // The page clears the whole surface first, so the plate comes after it.
+    DrawPage(&views_[v], e.page, 8, l.textOffset, false, context);
+    if (l.plateOffset && deps_.namePlates)
+      DrawNamePlate(&views_[v], 0, 0, e.page.speakerName, *deps_.namePlates, deps_.nameChips);
+    viewSlot_[v] = l.slot;
+    ++pagesDrawn_;
   }
 }
 
@@ -384,7 +415,7 @@ void CHistory::Draw() {
       DrawPiece(l.x + 8, l.y + l.plateOffset + 8, kVoiceMarkSize, kVoiceMarkSize, kVoiceMarkX,
                 lit ? kVoiceMarkLitY : kVoiceMarkIdleY);
     }
-    back->InnerAlphaBlt(l.x, l.y, kEntryWidth, kEntryHeight, &views_[i], 0, 0);
+    if (l.view >= 0) back->InnerAlphaBlt(l.x, l.y, kEntryWidth, kEntryHeight, &views_[l.view], 0, 0);
   }
   DrawScrollBar();
   back->AddDirty(0, 0, kScreenWidth, kScreenHeight);

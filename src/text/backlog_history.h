@@ -54,6 +54,7 @@ struct HistoryLayout {
   char voice[32] = {};
   int plateOffset = 0;  // 34 with a speaker, else 0
   int textOffset = 0;   // where the page is drawn inside the entry surface
+  int view = -1;        // the entry surface that holds it
 };
 
 class CHistory : public CTask, public CMsgReceiver, public IBacklog {
@@ -98,7 +99,11 @@ class CHistory : public CTask, public CMsgReceiver, public IBacklog {
   const HistoryLayout& Layout(int i) const { return layout_[i]; }
   int LaidOut() const { return laidOut_; }
   int PlayingSlot() const { return voicePlaying_ ? playingSlot_ : -1; }
-  CDirectDrawSurface& EntrySurface(int i) { return views_[i]; }
+  // The surface of the i-th laid-out entry, and the eight surfaces themselves.
+  CDirectDrawSurface& EntrySurface(int i) { return views_[layout_[i].view < 0 ? 0 : layout_[i].view]; }
+  CDirectDrawSurface& ViewSurface(int v) { return views_[v]; }
+  // Entry pictures drawn since opening (a scrolled view draws only the entries new to it).
+  int PagesDrawn() const { return pagesDrawn_; }
   CSoundChannel& VoiceChannel() { return voice_; }
 
  private:
@@ -118,6 +123,9 @@ class CHistory : public CTask, public CMsgReceiver, public IBacklog {
   CDirectDrawSurface scene_;
   CDirectDrawSurface savedBackBuffer_;
   CDirectDrawSurface views_[kViews];
+  int viewSlot_[kViews];  // ring slot drawn in each surface, −1 for none
+  uint32_t viewSerial_ = 0;
+  int pagesDrawn_ = 0;
   HistoryLayout layout_[kViews];
   int laidOut_ = 0;
   int pressed_ = kNone;

@@ -46,11 +46,13 @@ void CBacklogRing::PushEntry(const MessagePage& page, int firstCell, const Windo
 
   writeIndex_ = (writeIndex_ + 1) % kCapacity;
   count_ = std::min(count_ + 1, kCapacity);
+  ++serial_;
 }
 
 void CBacklogRing::Clear() {
   writeIndex_ = 0;
   count_ = 0;
+  ++serial_;
 }
 
 int CBacklogRing::SlotOf(int position) const {

@@ -3,6 +3,7 @@
 // way to the newest. Each entry is typeset again with the settings of its own window, so that
 // later changes of the window (size, origin) do not move text already stored.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "script/message_window_group.h"
@@ -26,6 +27,8 @@ class CBacklogRing : public IBacklogSink {
   void Clear();
 
   int Count() const { return count_; }
+  // Changes whenever an entry is stored or the ring is emptied.
+  uint32_t Serial() const { return serial_; }
   int WriteIndex() const { return writeIndex_; }
   // Ring slot of a position counted from the oldest entry (0) to the newest (Count() − 1).
   int SlotOf(int position) const;
@@ -37,4 +40,5 @@ class CBacklogRing : public IBacklogSink {
   std::unique_ptr<BacklogEntry[]> entries_;
   int writeIndex_ = 0;
   int count_ = 0;
+  uint32_t serial_ = 0;
 };

@@ -115,7 +115,7 @@ TEST_F(BacklogTest, ClosingInputsCloseAtOnceAndGiveEverythingBack) {
     EXPECT_EQ(gameCalls, (std::vector<bool>{true, false})) << input;
     EXPECT_FALSE(tasks.Contains(history.get())) << input;
     EXPECT_FALSE(receivers.Contains(history.get())) << input;  // left the list after the dispatch
-    for (int i = 0; i < CHistory::kViews; ++i) EXPECT_FALSE(history->EntrySurface(i).HasPixels());
+    for (int i = 0; i < CHistory::kViews; ++i) EXPECT_FALSE(history->ViewSurface(i).HasPixels());
     Frame();
     EXPECT_EQ(std::memcmp(before.data(), back.Row(0), before.size()), 0) << input;
     // It opens again as new.
@@ -410,4 +410,45 @@ TEST_F(BacklogTest, ClearingWhileOpenClosesFirst) {
   EXPECT_EQ(history->Count(), 0);
   EXPECT_EQ(gameTask.suspended, 0);
   Frame();
+}
+
+// Entry k holds k + 1 characters, so every picture tells which entry it shows. Scrolling draws
+// only the entries new to the view, and every entry keeps showing its own text.
+TEST_F(BacklogTest, ScrollingDrawsOnlyTheEntriesNewToTheViewAndEachShowsItsOwnText) {
+  std::vector<std::string> texts;
+  for (int k = 0; k < 12; ++k) {
+    std::string t;
+    for (int i = 0; i <= k; ++i) t += "あ";
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    PageSpec spec;
+    spec.text = t.c_str();
+    Push(spec);
+  }
+  ASSERT_EQ(history->OpenBacklog(), 1);
+  Frame();
+  EXPECT_EQ(history->PagesDrawn(), 1);
+  struct Step {
+    int wheel, drawn;
+  } steps[] = {{120, 2}, {120, 3}, {120, 4}, {-120, 4}, {-120, 4}, {120, 4}, {120, 4}};
+  const int row = 3 + 9 + 5;
+  for (const Step& s : steps) {
+    Wheel(s.wheel);
+    Frame();
+    EXPECT_EQ(history->PagesDrawn(), s.drawn) << history->Position();
+    for (int i = 0; i < history->LaidOut(); ++i) {
+      const int k = history->Position() + i;  // entry k was pushed k-th
+      CDirectDrawSurface& entry = history->EntrySurface(i);
+      EXPECT_NE(entry.alpha.At(8 + k * 22 + 10, row), 0) << "entry " << k;
+      EXPECT_EQ(entry.alpha.At(8 + (k + 1) * 22 + 10, row), 0) << "entry " << k;
+      const int y = history->Layout(i).y + row;
+      EXPECT_EQ(Pixel(back, 8 + k * 22 + 10, y), Pixel(entry, 8 + k * 22 + 10, row)) << "entry " << k;
+    }
+  }
+  // Eight entries at most, with a picture each.
+  for (int i = 0; i < 12; ++i) Wheel(120);
+  Frame();
+  EXPECT_EQ(history->Position(), 0);
+  EXPECT_EQ(history->LaidOut(), 8);
 }
