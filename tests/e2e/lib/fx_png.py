@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Answers questions about regions of the 8-bit RGB PNGs the headless host writes, fast enough
+for dozens of full 800 x 600 frames per test.
+
+usage: fx_png.py FILE QUERY...      one output line per query; a region is X,Y,W,H
+       fx_png.py --batch            lines "FILE|QUERY" on standard input, "FILE|QUERY<TAB>answer" out
+  flat:REGION               "R,G,B" when every pixel of the region has that colour, else "mixed"
+  count:R,G,B:REGION        number of pixels of exactly that colour
+  other:R,G,B:REGION        number of pixels of any other colour
+  diff:FILE2:REGION         number of pixels that differ between FILE and FILE2
+  extra:FILE2:R,G,B:REGION  pixels of FILE that are not R,G,B and differ from FILE2 (what FILE
+                            shows beyond FILE2 over a flat background)
+  blend:R,G,B:R,G,B:REGION  the level L (0..255) at which the flat region is the blend
+                            first x (256 - L) / 256 + second x L / 256, "none" or "mixed"
+  brighten:R,G,B:REGION     the level L at which the flat region is min(255, colour + L)
+
+Rows filtered with None, Sub or Up are undone with whole-row integer arithmetic (byte-wise
+additions without carries across bytes); Average and Paeth rows fall back to a byte loop.
+"""
+import struct
+import sys
+import zlib
+
+_masks = {}
+
+
+def _lanes(n):
+    if n not in _masks:
+        _masks[n] = (int.from_bytes(b"\x7f" * n, "little"), int.from_bytes(b"\x80" * n, "little"))
+    return _masks[n]
+
+
+def _add_bytes(a, b, n):
+    """Byte-wise (a + b) mod 256 of two n-byte little-endian integers."""
+    low, high = _lanes(n)
+    return ((a & low) + (b & low)) ^ ((a ^ b) & high)
+
+
+def _unfilter_sub(line, bpp):
+    n = len(line)
+    x = int.from_bytes(line, "little")
+    mask = (1 << (8 * n)) - 1
+    shift = bpp
+    while shift < n:  # prefix sums per channel by doubling
+        x = _add_bytes(x, (x << (8 * shift)) & mask, n)
+        shift *= 2
+    return bytearray(x.to_bytes(n, "little"))
+
+
+def _unfilter_slow(kind, line, prev, bpp):
+    for i in range(len(line)):
+        a = line[i - bpp] if i >= bpp else 0
+        b = prev[i]
+        if kind == 3:
+            line[i] = (line[i] + (a + b) // 2) & 255
+        else:
+            c = prev[i - bpp] if i >= bpp else 0
+            pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+            pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+            line[i] = (line[i] + pred) & 255
+    return line
+
+
+def read_png(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise SystemExit(f"{path}: not a PNG")
+    pos, idat, width, height = 8, [], 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body[:13])
+            if depth != 8 or colour != 2 or interlace != 0:
+                raise SystemExit(f"{path}: only 8-bit RGB without interlace is read")
+        elif kind == b"IDAT":
+            idat.append(body)
+        pos += 12 + length
+    raw = zlib.decompress(b"".join(idat))
+    stride = width * 3
+    if len(raw) < height * (stride + 1):
+        raise SystemExit(f"{path}: image data too short")
+    rows, prev, p = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[p], bytearray(raw[p + 1:p + 1 + stride])
+        p += 1 + stride
+        if kind == 1:
+            line = _unfilter_sub(line, 3)
+        elif kind == 2:
+            line = bytearray(_add_bytes(int.from_bytes(line, "little"), int.from_bytes(prev, "little"),
+                                        stride).to_bytes(stride, "little"))
+        elif kind in (3, 4):
+            line = _unfilter_slow(kind, line, prev, 3)
+        elif kind != 0:
+            raise SystemExit(f"{path}: unknown filter {kind}")
+        rows.append(bytes(line))
+        prev = line
+    return width, height, rows
+
+
+def region(text, width, height):
+    x, y, w, h = (int(v) for v in text.split(","))
+    x0, y0 = max(0, x), max(0, y)
+    return x0, y0, max(0, min(width, x + w) - x0), max(0, min(height, y + h) - y0)
+
+
+def colour(text):
+    return bytes(int(v) for v in text.split(","))
+
+
+def count(rows, px, x, y, w, h):
+    whole, n = px * w, 0
+    for row in rows[y:y + h]:
+        part = row[3 * x:3 * (x + w)]
+        if part == whole:
+            n += w
+        elif px in part:
+            n += sum(1 for i in range(0, 3 * w, 3) if part[i:i + 3] == px)
+    return n
+
+
+def differing(rows, other, x, y, w, h, background=None):
+    n = 0
+    for yy in range(y, y + h):
+        a, b = rows[yy][3 * x:3 * (x + w)], other[yy][3 * x:3 * (x + w)]
+        if a == b:
+            continue
+        for i in range(0, 3 * w, 3):
+            pa = a[i:i + 3]
+            if pa != b[i:i + 3] and pa != background:
+                n += 1
+    return n
+
+
+def blend_levels(seen, a, b):
+    """Levels L at which the two-source blend of a and b gives seen (either rounding)."""
+    for level in range(256):
+        whole = tuple((x * (256 - level) + y * level) // 256 for x, y in zip(a, b))
+        parts = tuple(x * (256 - level) // 256 + y * level // 256 for x, y in zip(a, b))
+        if seen in (whole, parts):
+            yield level
+
+
+class Frames:
+    def __init__(self):
+        self.cache = {}
+
+    def load(self, path):
+        if path not in self.cache:
+            self.cache[path] = read_png(path)
+        return self.cache[path]
+
+    def flat(self, path, area):
+        width, height, rows = self.load(path)
+        x, y, w, h = region(area, width, height)
+        first = rows[y][3 * x:3 * x + 3]
+        same = all(r[3 * x:3 * (x + w)] == first * w for r in rows[y:y + h])
+        return tuple(first) if same else None
+
+    def answer(self, path, query):
+        width, height, rows = self.load(path)
+        parts = query.split(":")
+        what = parts[0]
+        if what == "flat":
+            seen = self.flat(path, parts[1])
+            return ",".join(str(v) for v in seen) if seen else "mixed"
+        if what in ("count", "other"):
+            x, y, w, h = region(parts[2], width, height)
+            n = count(rows, colour(parts[1]), x, y, w, h)
+            return str(n if what == "count" else w * h - n)
+        if what == "diff":
+            x, y, w, h = region(parts[2], width, height)
+            return str(differing(rows, self.load(parts[1])[2], x, y, w, h))
+        if what == "extra":
+            x, y, w, h = region(parts[3], width, height)
+            return str(differing(rows, self.load(parts[1])[2], x, y, w, h, colour(parts[2])))
+        if what in ("blend", "brighten"):
+            seen = self.flat(path, parts[-1])
+            if not seen:
+                return "mixed"
+            if what == "blend":
+                levels = list(blend_levels(seen, tuple(colour(parts[1])), tuple(colour(parts[2]))))
+            else:
+                base = tuple(colour(parts[1]))
+                levels = [v for v in range(256) if tuple(min(255, c + v) for c in base) == seen]
+            return str(levels[0]) if levels else "none"
+        raise SystemExit(f"unknown query {query}")
+
+
+def main():
+    frames = Frames()
+    if sys.argv[1:] == ["--batch"]:
+        for line in sys.stdin:
+            key = line.rstrip("\n")
+            if key:
+                path, query = key.split("|", 1)
+                try:
+                    value = frames.answer(path, query)
+                except (OSError, ValueError, SystemExit) as error:
+                    value = f"error {error}"
+                print(f"{key}\t{value}", flush=True)
+        return
+    for query in sys.argv[2:]:
+        print(frames.answer(sys.argv[1], query))
+
+
+main()
