@@ -4,7 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include <cstdlib>
+
+#include "script/parsed_command.h"
+#include "script/script_commands.h"
+#include "script/script_state.h"
 #include "text/backlog_ring.h"
+#include "text/message_window.h"
 #include "text/page_text.h"
 
 namespace {
@@ -121,4 +127,39 @@ TEST(BacklogRing, SpeakerAndVoicesComeAlongAndStayTerminated) {
   EXPECT_STREQ(e.voices[0], "");
   EXPECT_STREQ(e.voices[1], "voice02.ogg");
   EXPECT_EQ(std::strlen(e.voices[2]), sizeof e.voices[2] - 1);
+}
+
+// The message window's click waits store their text here: each entry holds what came after
+// the previous wait, laid out from the first line in the window's size of that moment.
+TEST(BacklogRing, ClickWaitsOfTheMessageWindowFillTheRing) {
+  CBacklogRing ring;
+  MessageWindowDeps deps;
+  deps.backlog = &ring;
+  CMessageWindow window(deps);
+  ScriptState state;
+  state.Reset();
+  auto numbers = [](const char* t) { return std::atoi(t); };
+  auto run = [&](ScriptCommandId id, const char* tag) {
+    ParsedCommand c;
+    ParseTag(tag, c);
+    window.Command(state, id, c, numbers);
+  };
+  window.Append(state, "あい");
+  run(ScriptCommandId::kKW, "<KW>");
+  state.windows.settings[0].charWidth = state.windows.settings[0].charHeight = 24;  // WinFontSize 3, 3
+  window.Append(state, "\nう");
+  run(ScriptCommandId::kWinRubi, "<WinRubi 漢字,かんじ>");
+  run(ScriptCommandId::kKW, "<KW>");
+
+  ASSERT_EQ(ring.Count(), 2);
+  EXPECT_EQ(Text(ring.At(0)->page), "あい");
+  const MessagePage& second = ring.At(1)->page;
+  ASSERT_EQ(Text(second), "\nう漢字");
+  EXPECT_EQ(second.cells[1].width, 24);
+  EXPECT_EQ(ring.At(1)->settings.charWidth, 24);
+  // The leading "\n" ends an empty first line; "う" starts the second, from the left edge.
+  EXPECT_EQ(second.cells[1].x, 0);
+  ASSERT_EQ(second.rubyCount, 1);
+  EXPECT_EQ(second.rubies[0].firstCell, 2);
+  EXPECT_EQ(second.rubyCellCount, 3);
 }
