@@ -71,21 +71,15 @@ int CHistory::OpenBacklog() {
   if (open_ || Count() == 0) return 0;
   CDirectDrawSurface* back = deps_.backBuffer;
   if (!back || !back->HasPixels()) return 0;
-  if (!CreateLike(savedBackBuffer_, back->Width(), back->Height(), *back) ||
-      !CreateLike(scene_, kScreenWidth, kScreenHeight, *back)) {
-    savedBackBuffer_.Release();
-    scene_.Release();
+  bool made = CreateLike(savedBackBuffer_, back->Width(), back->Height(), *back) &&
+              CreateLike(scene_, kScreenWidth, kScreenHeight, *back);
+  for (CDirectDrawSurface& v : views_) made = made && CreateLike(v, kEntryWidth, kEntryHeight, *back);
+  // Without its receiver nothing could close the backlog again.
+  if (!made || (deps_.receivers && !deps_.receivers->AddReceiver(this, 0))) {
+    ReleaseSurfaces();
     return 0;
   }
-  for (CDirectDrawSurface& v : views_)
-    if (!CreateLike(v, kEntryWidth, kEntryHeight, *back)) {
-      for (CDirectDrawSurface& w : views_) w.Release();
-      savedBackBuffer_.Release();
-      scene_.Release();
-      return 0;
-    }
 
-  if (deps_.receivers) deps_.receivers->AddReceiver(this, 0);
   CMsgReceiver::disabled = 0;
   if (deps_.tasks && !deps_.tasks->Contains(this)) deps_.tasks->Add(this, kPriorityNormal);
   CTask::suspended = 0;
@@ -133,10 +127,7 @@ void CHistory::Close() {
   }
   voice_.StopAndRelease();
   voicePlaying_ = 0;
-  for (CDirectDrawSurface& v : views_) v.Release();
-  for (int& v : viewSlot_) v = -1;
-  scene_.Release();
-  savedBackBuffer_.Release();
+  ReleaseSurfaces();
   laidOut_ = 0;
   pressed_ = kNone;
 
@@ -149,6 +140,13 @@ void CHistory::Close() {
   if (deps_.tasks) deps_.tasks->Remove(this);
   CTask::suspended = 1;
   if (deps_.receivers && deps_.receivers->Contains(this)) CMsgReceiver::removePending = 1;
+}
+
+void CHistory::ReleaseSurfaces() {
+  for (CDirectDrawSurface& v : views_) v.Release();
+  for (int& v : viewSlot_) v = -1;
+  scene_.Release();
+  savedBackBuffer_.Release();
 }
 
 int CHistory::ThumbTop() const { return kTrackTop + static_cast<int>(position_ * thumbLength_); }

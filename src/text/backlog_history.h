@@ -108,6 +108,7 @@ class CHistory : public CTask, public CMsgReceiver, public IBacklog {
 
  private:
   void SetPosition(int position);
+  void ReleaseSurfaces();
   void LayOut();
   void Draw();
   void DrawPiece(int dx, int dy, int w, int h, int sx, int sy);

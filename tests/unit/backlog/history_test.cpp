@@ -452,3 +452,20 @@ TEST_F(BacklogTest, ScrollingDrawsOnlyTheEntriesNewToTheViewAndEachShowsItsOwnTe
   EXPECT_EQ(history->Position(), 0);
   EXPECT_EQ(history->LaidOut(), 8);
 }
+
+TEST_F(BacklogTest, AFullReceiverListRefusesTheOpeningAndLeavesTheGameRunning) {
+  PushNumbered(0);
+  std::vector<std::unique_ptr<CMsgReceiver>> others;
+  while (receivers.Count() < CMsgReceiverList::kCapacity) {
+    others.push_back(std::make_unique<CMsgReceiver>("other"));
+    receivers.AddReceiver(others.back().get(), 0);
+  }
+  EXPECT_EQ(history->OpenBacklog(), 0);
+  EXPECT_FALSE(history->IsOpen());
+  EXPECT_EQ(gameTask.suspended, 0);
+  EXPECT_EQ(gameReceiver.disabled, 0);
+  EXPECT_FALSE(tasks.Contains(history.get()));
+  EXPECT_TRUE(weatherCalls.empty());
+  for (auto& r : others) receivers.Forget(r.get());
+  EXPECT_EQ(history->OpenBacklog(), 1);
+}
