@@ -26,6 +26,8 @@
 #include "script/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
+#include "text/backlog_history.h"
+#include "text/backlog_ring.h"
 #include "text/choice_select.h"
 #include "text/font_draw.h"
 #include "text/icon_table.h"
@@ -100,6 +102,9 @@ class CGameApp : public CKRVApp {
   CScriptBindings bindings{*this};
   // The before and after pictures of the screens' transitions; the window parts' pictures.
   CDirectDrawSurface workA, workB, winParts, nameChips;
+  // The backlog: the ring the message window fills and the screen that shows it.
+  CBacklogRing backlogRing;
+  CHistory history;
   // Tables read at start-up for the message window, scene composition and name plates.
   std::vector<uint8_t> iconTable, highlightTable, namePlateTable;
   // Loose data files instead of the archives (debug configuration only; empty when shipped).

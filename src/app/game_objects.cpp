@@ -77,6 +77,7 @@ void CGameApp::ConnectGameObjects() {
   deps.namePlates = &namePlates;
   deps.nameChips = &nameChips;
   deps.winParts = &winParts;
+  deps.backlog = &backlogRing;
   messageWindow.SetDeps(deps);
   mesWinDraw.Bind(&messageWindow, &game.state, BackBuffer());
 
@@ -99,7 +100,28 @@ void CGameApp::ConnectGameObjects() {
   g.confirm = &confirmBox;
   g.icons = &icons;
   g.onReturnToTitle = [this] { OnStoryFinished(); };
+  g.backlog = &history;
   gameMain.SetDeps(g);
+
+  HistoryDeps h;
+  h.ring = &backlogRing;
+  h.backBuffer = BackBuffer();
+  h.scenePicture = &scene.ScenePicture();
+  h.winParts = &winParts;
+  h.nameChips = &nameChips;
+  h.namePlates = &namePlates;
+  h.font = &fontDraw;
+  h.options = &systemData;
+  h.icons = &iconPictures;
+  h.tasks = &tasks;
+  h.receivers = &window.Receivers();
+  h.voices = voiceArc.IsOpen() ? &voiceArc : nullptr;
+  h.sound = &sound;
+  h.gameTask = &gameMain;
+  h.gameReceiver = &gameMain;
+  h.pauseGame = [this](bool paused) { mesWinDraw.suspended = paused ? 1 : 0; };
+  h.pauseWeather = [this](bool paused) { tasks.SetSuspended(kPriorityWeather, kPriorityWeather, paused ? 1 : 0); };
+  history.SetDeps(h);
 }
 
 void CGameApp::ApplySoundSettings() {
