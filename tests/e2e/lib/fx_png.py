@@ -8,8 +8,8 @@ usage: fx_png.py FILE QUERY...      one output line per query; a region is X,Y,W
   count:R,G,B:REGION        number of pixels of exactly that colour
   other:R,G,B:REGION        number of pixels of any other colour
   diff:FILE2:REGION         number of pixels that differ between FILE and FILE2
-  extra:FILE2:R,G,B:REGION  pixels of FILE that are not R,G,B and differ from FILE2 (what FILE
-                            shows beyond FILE2 over a flat background)
+  extra:FILE2:R,G,B:REGION  pixels where FILE shows something other than R,G,B while FILE2 shows
+                            R,G,B (what FILE adds to a flat background beyond FILE2)
   blend:R,G,B:R,G,B:REGION  the level L (0..255) at which the flat region is the blend
                             first x (256 - L) / 256 + second x L / 256, "none" or "mixed"
   brighten:R,G,B:REGION     the level L at which the flat region is min(255, colour + L)
@@ -120,16 +120,21 @@ def count(rows, px, x, y, w, h):
     return n
 
 
-def differing(rows, other, x, y, w, h, background=None):
+def differing(rows, other, x, y, w, h):
     n = 0
     for yy in range(y, y + h):
         a, b = rows[yy][3 * x:3 * (x + w)], other[yy][3 * x:3 * (x + w)]
-        if a == b:
-            continue
-        for i in range(0, 3 * w, 3):
-            pa = a[i:i + 3]
-            if pa != b[i:i + 3] and pa != background:
-                n += 1
+        if a != b:
+            n += sum(1 for i in range(0, 3 * w, 3) if a[i:i + 3] != b[i:i + 3])
+    return n
+
+
+def added(rows, other, background, x, y, w, h):
+    n = 0
+    for yy in range(y, y + h):
+        a, b = rows[yy][3 * x:3 * (x + w)], other[yy][3 * x:3 * (x + w)]
+        if a != b:
+            n += sum(1 for i in range(0, 3 * w, 3) if b[i:i + 3] == background and a[i:i + 3] != background)
     return n
 
 
@@ -174,7 +179,7 @@ class Frames:
             return str(differing(rows, self.load(parts[1])[2], x, y, w, h))
         if what == "extra":
             x, y, w, h = region(parts[3], width, height)
-            return str(differing(rows, self.load(parts[1])[2], x, y, w, h, colour(parts[2])))
+            return str(added(rows, self.load(parts[1])[2], colour(parts[2]), x, y, w, h))
         if what in ("blend", "brighten"):
             seen = self.flat(path, parts[-1])
             if not seen:
