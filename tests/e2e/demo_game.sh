@@ -74,6 +74,21 @@ mkdir -p "$WORK/skip"
 check "skip: no error box" lacks "$WORK/skip.out" "MSGBOX ERROR"
 check "skip: reached the ending" test "$(value skip g_yuu_clear)" = 1
 
+# The backlog: the wheel opens it over the dimmed scene, the right button closes it again.
+{
+  for i in $(seq 12); do echo "click 100 452"; echo "wait 8"; done
+  echo "wait 30"; echo "shot pre.png"
+  echo "wheel up"; echo "wait 5"; echo "shot open.png"
+  echo "rclick 400 300"; echo "wait 5"; echo "shot post.png"
+  echo "quit"
+} > "$WORK/backlog.in"
+mkdir -p "$WORK/backlog"
+"$HEADLESS" --headless --dir "$game" --input "$WORK/backlog.in" --dump "$WORK/backlog" > /dev/null
+brightness() { stats "$WORK/backlog/$1" 0 0 800 380 | awk '/mean/ {print $2 + $3 + $4}'; }
+pre=$(brightness pre.png); open=$(brightness open.png); post=$(brightness post.png)
+check "backlog: the scene is dimmed while open" test "$open" -lt $((pre - 60))
+check "backlog: closing gives the screen back" test "$post" -eq "$pre"
+
 # The music of the first scene reaches the mixed sound.
 printf 'wait 300\nquit\n' > "$WORK/sound.in"
 "$HEADLESS" --headless --dir "$game" --input "$WORK/sound.in" --audio-out "$WORK/sound.wav" > /dev/null
