@@ -554,9 +554,15 @@ int CGameMain::GameFrame() {
         textActive = 0;
         StopVoices();
       }
-      if (state.choiceState == 1 && hoveredChoice >= 0) {
-        PickTextChoice(hoveredChoice);
-        return 0;
+      if (state.choiceState == 1) {
+        // A click picks the choice under the point where the button was released: the cursor
+        // glide may have moved the pointer since, and the hover with it. Enter picks the hover.
+        int n = hoveredChoice;
+        if (clickX >= 0) n = deps_.select->HitTextChoice(clickX - TextLayerX(), clickY - TextLayerY());
+        if (n >= 0) {
+          PickTextChoice(n);
+          return 0;
+        }
       }
       if (state.choiceState == 2) {
         int x = clickX, y = clickY;

@@ -157,6 +157,19 @@ key Return
 wait 5
 vars v.txt"
 check "cursor follow: Enter picks the first selectable" test "$(gs_value follow v.txt branch)" = 11
+# A click off the choices while the glide runs picks nothing, although the glide then brings
+# the pointer onto a choice before the click is handled.
+for n in 1 3 5 6; do
+  gs_run "$WORK/game" "glide$n" nolabel.txt "wait $n
+click 700 100
+wait 10
+vars v.txt
+key Return
+wait 5
+vars after.txt"
+  check "click off the choices during the glide (after $n frames)" test "$(gs_value "glide$n" v.txt branch)" = 0
+  check "the choice still runs (after $n frames)" test "$(gs_value "glide$n" after.txt branch)" = 11
+done
 gs_run "$WORK/game" nolabel nolabel.txt "menu 40042
 wait 10
 click 60 450

@@ -108,6 +108,8 @@ gs_probe() {
   python3 - "$@" <<'PY'
 import struct, sys, zlib
 
+BRIGHT = bytes(1 if v > 230 else 0 for v in range(256))
+
 def probe(path, regions):
     data = open(path, "rb").read()
     pos, idat, width, height = 8, [], 0, 0
@@ -153,7 +155,9 @@ def probe(path, regions):
             seg = line[3 * x:3 * min(x + w, width)]
             sums[0] += sum(seg[0::3]); sums[1] += sum(seg[1::3]); sums[2] += sum(seg[2::3])
             n += len(seg) // 3
-            bright += sum(1 for i in range(0, len(seg), 3) if min(seg[i], seg[i + 1], seg[i + 2]) > 230)
+            t = seg.translate(BRIGHT)  # 1 for a channel above 230
+            lit = int.from_bytes(t[0::3], "little") & int.from_bytes(t[1::3], "little") & int.from_bytes(t[2::3], "little")
+            bright += bin(lit).count("1")
         n = max(n, 1)
         print(sums[0] // n, sums[1] // n, sums[2] // n, bright)
 
