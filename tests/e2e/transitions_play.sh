@@ -50,7 +50,7 @@ input="$WORK/fx.in"
       *) printf '<BgSet fx_b.bmp>\r\n' ;;
     esac
     printf '<UpDate %s>\r\n<KW>\r\n' "$args"
-    [ "$name" = scroll2 ] && printf '<ChrDel 0>\r\n'
+    if [ "$name" = scroll2 ]; then printf '<ChrDel 0>\r\n'; fi
   done
   # Skipping: a click ends a long cross-fade, Enter a long blind.
   printf '<BgSetXY 0,0>\r\n<BgSet fx_a.bmp>\r\n<UpDate Normal>\r\n<KW>\r\n'
@@ -113,8 +113,11 @@ input="$WORK/fx.in"
 } > "$input"
 
 # The picture sequence: C from the start, D after 300 ms, B after 600 ms, the end after 1000 ms.
-printf 'fxseq_枚数=3\r\nfxseq_0=fx_c.bmp,300\r\nfxseq_1=fx_d.bmp,600\r\nfxseq_2=fx_b.bmp,1000\r\n' \
-  > "$WORK/InstantChange.csv"
+# (fxquick: the same in a tenth of the time.)
+{
+  printf 'fxseq_枚数=3\r\nfxseq_0=fx_c.bmp,300\r\nfxseq_1=fx_d.bmp,600\r\nfxseq_2=fx_b.bmp,1000\r\n'
+  printf 'fxquick_枚数=3\r\nfxquick_0=fx_c.bmp,30\r\nfxquick_1=fx_d.bmp,60\r\nfxquick_2=fx_b.bmp,100\r\n'
+} > "$WORK/InstantChange.csv"
 game="$WORK/game"
 fx_game "$game" "$script" "$WORK/InstantChange.csv"
 fx_play "$game" run fx.txt "$input"
@@ -135,6 +138,9 @@ verify() {
         check "$name: B around the held character at the end" fx_is 470000 "$(fx_get "$end" "count:$FX_B:$all")"
         check "$name: the character stays in place at the end" fx_is "$FX_E" "$(fx_flat "$end" 350,250,100,100)"
         ;;
+      # Cross2 ends on white, which the game screen then paints over with the scene at once;
+      # what stays on screen after it is left to the game screen and not checked here.
+      cross2) ;;
       *) check "$name: B at the end" fx_is "$FX_B" "$(fx_flat "$end" $all)" ;;
     esac
   done
@@ -165,7 +171,9 @@ verify() {
   check "scroll2: the character is held in the middle too" fx_is "$FX_E" "$(fx_flat "$(mid scroll2)" 350,250,100,100)"
   check "pattern: pattern cells over B, nothing else" fx_is 480000 \
     "$(fx_sum "$(fx_get "$(mid pattern)" "count:$FX_C:$all")" "$(fx_get "$(mid pattern)" "count:$FX_B:$all")")"
-  check "pattern: some cells still covered" test "$(fx_get "$(mid pattern)" "count:$FX_C:$all")" -gt 0
+  # Frame 1 of 4 (250 ms a frame): a 52-pixel square in each of the 10 x 8 cells of 80 pixels,
+  # the last row cut at the bottom edge after 26 of its rows.
+  check "pattern: the second pattern frame over every cell" fx_is 202800 "$(fx_get "$(mid pattern)" "count:$FX_C:$all")"
   check "instant: the second picture after 300 ms" fx_is "$FX_D" "$(fx_flat "$(mid instant)" $all)"
 
   # Skipping: the frame after the click (or Enter) shows the final picture, long before the end;
@@ -194,5 +202,42 @@ verify() {
   check "black after the end" fx_is 0,0,0 "$(fx_flat "$shots/final.png" $all)"
 }
 fx_checks verify
+
+# The same kinds through the real window (Qt, offscreen platform) on the real clock: a story that
+# runs by itself with short durations, checked for reaching its end.
+if [ -x "$WINDOWED" ]; then
+  {
+    pictures=(fx_a.bmp fx_b.bmp)
+    n=0
+    for entry in "${kinds[@]}"; do
+      IFS='|' read -r name args <<< "$entry"
+      case "$name" in
+        scroll) printf '<BgSet fx_wide.bmp>\r\n' ;;
+        scroll2) printf '<BgSet fx_wide.bmp>\r\n<ChrSet 0,fx_chr.bmp>\r\n' ;;
+        *) printf '<BgSet %s>\r\n' "${pictures[n++ % 2]}" ;;
+      esac
+      args=${args//1000/100}
+      printf '<UpDate %s>\r\n' "${args//fxseq/fxquick}"
+    done
+    printf '<BgSet fx_scene.bmp>\r\n<UpDate Normal>\r\n'
+    for entry in "${effects[@]}"; do
+      IFS='|' read -r name args _ <<< "$entry"
+      printf '<Effect %s>\r\n' "${args//1000/100}"
+    done
+    printf '<Mov fx_done,1>\r\n#\r\n'
+  } > "$WORK/fxq.txt"
+  fx_game "$WORK/qtgame" "$WORK/fxq.txt" "$WORK/InstantChange.csv"
+  mkdir -p "$WORK/qt"
+  # Frames, not milliseconds: a slower machine draws fewer frames per transition.
+  printf 'wait 220\nvars end.txt\nshot final.png\nquit\n' > "$WORK/qt.in"
+  status=0
+  QT_QPA_PLATFORM=offscreen "$WINDOWED" --dir "$WORK/qtgame" --start fxq.txt --input "$WORK/qt.in" \
+    --dump "$WORK/qt" > "$WORK/qt.out" 2> "$WORK/qt.err" || status=$?
+  check "qt: exits 0" fx_is 0 "$status"
+  check "qt: no error boxes" lacks "$WORK/qt.out" "MSGBOX ERROR"
+  check "qt: the story reached its end marker" fx_is 1 "$(grep '^fx_done=' "$WORK/qt/end.txt" | cut -d= -f2)"
+  verify_qt() { check "qt: black after the end" fx_is 0,0,0 "$(fx_flat "$WORK/qt/final.png" $all)"; }
+  fx_checks verify_qt
+fi
 
 finish
