@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game screen's input on the headless host: clicks during and after the reveal, SysLock and
 # the system buttons, right click and auto mode, hiding the windows, a click that ends a
-# transition, a timed text wait.
+# transition, a timed text wait, the wheel and Page Up opening the backlog.
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/game_screen.bash"
 
@@ -210,5 +210,61 @@ check "the click did not pass the next page" test "$(gs_value tr v1.txt flag_a)"
 check "next page shown" test "$(left_text tr.a)" -gt 0
 check "timed wait holds" test "$(gs_value tr v2.txt flag_a)" = 2
 check "timed wait ends by itself" test "$(gs_value tr v3.txt flag_a)" = 3
+
+# ---- the wheel (and Page Up) opens the backlog only with entries and with the windows shown ----
+# The backlog dims the scene: the green background goes from 128 to 64.
+cat > "$WORK/backlog.txt" <<'S'
+<BgSetColor 0,128,0>
+<UpDate Normal>
+<WinClear>
+まだ<TW>
+<Mov flag_a,1>
+<WinClear>
+いち<KW>
+<Mov flag_a,2>
+<WinClear>
+に<KW>
+<Mov flag_a,3>
+<KW>
+#
+S
+gs_game "$WORK/backloggame" "$WORK/backlog.txt"
+gs_run "$WORK/backloggame" bl backlog.txt "wait 5
+wheel up
+wait 5
+shot empty.png
+click 400 300
+wait 5
+wheel down
+wait 5
+shot down.png
+wheel up
+wait 5
+shot open.png
+click 400 300
+wait 5
+vars v.txt
+rclick 400 300
+wait 5
+shot closed.png
+key Escape
+wait 10
+wheel up
+wait 5
+shot hidden.png
+key Return
+wait 10
+key PageUp
+wait 5
+shot pageup.png"
+for shot in empty down open closed hidden pageup; do gs_measure "bl.$shot" "$WORK/bl/$shot.png" 0 0 800 300; done
+gs_measure_all
+check "backlog: no entries, the wheel opens nothing" test "$(gs_rgb bl.empty)" = "0 128 0"
+check "backlog: the wheel turned down opens nothing" test "$(gs_rgb bl.down)" = "0 128 0"
+check "backlog: opened by the wheel" test "$(gs_rgb bl.open)" = "0 64 0"
+check "backlog: a click in it does not advance the story" test "$(gs_value bl v.txt flag_a)" = 1
+check "backlog: right click closes it" test "$(gs_rgb bl.closed)" = "0 128 0"
+check "backlog: not opened while the windows are hidden" test "$(gs_rgb bl.hidden)" = "0 128 0"
+check "backlog: Page Up opens it" test "$(gs_rgb bl.pageup)" = "0 64 0"
 
 finish
