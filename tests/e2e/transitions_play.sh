@@ -82,7 +82,6 @@ input="$WORK/fx.in"
   echo "wait-ms 300"
   echo "shot skip_mid.png"
   echo "click 400 300"
-  echo "wait 1"
   echo "shot skip_click.png"
   echo "wait-ms 500"
   echo "shot skip_click_later.png"
@@ -90,7 +89,6 @@ input="$WORK/fx.in"
   echo "wait-ms 300"
   echo "shot enter_mid.png"
   echo "key Return"
-  echo "wait 1"
   echo "shot skip_enter.png"
   echo "wait-ms 500"
   echo "shot skip_enter_later.png"
@@ -176,8 +174,8 @@ verify() {
   check "pattern: the second pattern frame over every cell" fx_is 202800 "$(fx_get "$(mid pattern)" "count:$FX_C:$all")"
   check "instant: the second picture after 300 ms" fx_is "$FX_D" "$(fx_flat "$(mid instant)" $all)"
 
-  # Skipping: the frame after the click (or Enter) shows the final picture, long before the end;
-  # the story then waits at its click wait.
+  # Skipping: the first frame after the button (or Enter) is released shows the final picture,
+  # long before the end; the story then waits at its click wait.
   check "a long cross-fade is still running" test "$(fx_flat "$shots/skip_mid.png" $all)" != "$FX_B"
   check "a click ends it on the next frame" fx_is "$FX_B" "$(fx_flat "$shots/skip_click.png" $all)"
   check "the click did not also end the page after it" fx_is "$FX_B" "$(fx_flat "$shots/skip_click_later.png" $all)"
