@@ -61,6 +61,10 @@ input="$WORK/fx.in"
     IFS='|' read -r name args _ <<< "$entry"
     printf '<Effect %s>\r\n<KW>\r\n' "$args"
   done
+  # Starts that describe no change, and unknown kinds, start nothing and must not hold the
+  # story: it goes straight on to its end marker.
+  printf '<Effect Blur,ON,1024,1024,128,1000>\r\n<UpDate Zoom,1024,1024,1000>\r\n'
+  printf '<Effect Unknown,1000>\r\n<UpDate Unknown,1000>\r\n'
   printf '<Mov fx_done,1>\r\n#\r\n'
 } > "$script"
 
@@ -196,7 +200,7 @@ verify() {
   done
   check "e_shake: the shifted picture leaves a black strip" test "$(fx_get "$shots/e_shake_mid.png" "count:0,0,0:$all")" -gt 0
 
-  check "the story reached its end marker" fx_is 1 "$(grep '^fx_done=' "$shots/end.txt" | cut -d= -f2)"
+  check "the story reached its end marker past the starts of nothing" fx_is 1 "$(grep '^fx_done=' "$shots/end.txt" | cut -d= -f2)"
   check "black after the end" fx_is 0,0,0 "$(fx_flat "$shots/final.png" $all)"
 }
 fx_checks verify
