@@ -24,6 +24,7 @@ constexpr uint32_t kHideFadeMs = 100;
 constexpr uint32_t kGlideMs = 200;
 constexpr int kVoiceChannels[] = {5, 6, 7};
 constexpr int kBgmChannels[] = {0, 1};
+constexpr int kAutoModeMenuItem = 40112;
 
 }  // namespace
 
@@ -135,6 +136,8 @@ void CGameMain::SetAutoMode(int on) {
   deps_.options->autoMode = on;
   autoTimer.Stop();
   redraw = 1;
+  // The menu's mark follows every switch, also those made by keys, buttons and choices.
+  if (IHost* host = GetHost()) host->SetMenuCheck(kAutoModeMenuItem, on != 0);
 }
 
 void CGameMain::PostAction(int action) {
@@ -294,7 +297,7 @@ void CGameMain::CarryOutAction(int action) {
   switch (action) {
     case 10:
       SetAutoMode(deps_.options->autoMode ? 0 : 1);
-      deps_.window->RebuildWindows(deps_.engine->state, deps_.engine->alreadyRead);
+      if (deps_.window) deps_.window->RebuildWindows(deps_.engine->state, deps_.engine->alreadyRead);
       redraw = 1;
       break;
     case 11:

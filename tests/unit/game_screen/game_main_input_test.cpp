@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "persist/system_data.h"
+#include "platform/headless/headless_host.h"
+#include "platform/host.h"
 #include "platform/messages.h"
 #include "script/game_main.h"
 #include "script/picture_source.h"
@@ -157,6 +159,22 @@ TEST_F(GameMainInput, WhatEachInputRequests) {
     EXPECT_EQ(game.backlogRequested, c.backlog);
     EXPECT_EQ(game.pendingAction, c.pending);
   }
+}
+
+TEST_F(GameMainInput, TheAutoModeMarkFollowsEverySwitch) {
+  HeadlessHost host;
+  SetHost(&host);
+  options.autoMode = 1;
+  host.SetMenuCheck(40112, true);
+  Send(WM_LBUTTONUP);  // a click ends auto mode
+  EXPECT_EQ(options.autoMode, 0);
+  EXPECT_FALSE(host.MenuChecked(40112));
+  game.windowsHidden = 1;  // the frame stops before the interpreter
+  Send(WM_KEYUP, VK_SPACE);
+  game.GameFrame();
+  EXPECT_EQ(options.autoMode, 1);
+  EXPECT_TRUE(host.MenuChecked(40112));
+  SetHost(nullptr);
 }
 
 TEST_F(GameMainInput, NothingIsTakenWhileTheScreenIsStopped) {
