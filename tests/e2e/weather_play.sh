@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/fx_common.bash"
 
-bg=0,0,64
+bg=0,0,64 bg2=0,0,96
 # name | command that starts it | command that stops it
 weathers=(
   "rain|Rain ON|Rain OFF"
@@ -19,8 +19,11 @@ story() {  # story MASK-PICTURE
   # leaves arrive after many seconds; from further back and above it sees the whole box.
   printf '<CameraPosition 0,5,-15>\r\n'
   for entry in "${weathers[@]}"; do
-    IFS='|' read -r _ start stop <<< "$entry"
-    printf '<%s>\r\n<KW>\r\n<%s>\r\n<KW>\r\n' "$start" "$stop"
+    IFS='|' read -r name start stop <<< "$entry"
+    printf '<%s>\r\n<KW>\r\n' "$start"
+    # A scene change under the rain: no drops while the cross-fade runs, drops again after it.
+    if [ "$name" = rain ]; then printf '<BgSetColor %s>\r\n<UpDate Cross,1000>\r\n<KW>\r\n' "$bg2"; fi
+    printf '<%s>\r\n<BgSetColor %s>\r\n<UpDate Normal>\r\n<KW>\r\n' "$stop" "$bg"
   done
   printf '<Mov fx_done,1>\r\n#\r\n'
 }
@@ -33,6 +36,13 @@ story fx_wmask.bmp > "$WORK/masked.txt"
     echo "wait-ms 1000"
     echo "shot $name.png"
     echo "click 400 300"
+    if [ "$name" = rain ]; then
+      echo "wait-ms 300"
+      echo "shot rain_update.png"
+      echo "wait-ms 1000"
+      echo "shot rain_after.png"
+      echo "click 400 300"
+    fi
     echo "wait 8"
     echo "shot ${name}_off.png"
     echo "click 400 300"
@@ -67,6 +77,10 @@ verify() {
     check "$name: the mask hides particles on the right" test "$(fx_get "$masked" "other:$bg:$right")" -lt \
       "$(fx_get "$plain" "other:$bg:$right")"
   done
+  # (a flat colour between the two backgrounds: the fade is running and no drop is drawn over it)
+  check "rain: no drops during the scene change" fx_in_range \
+    "$(fx_get "$WORK/plain/rain_update.png" "blend:$bg:$bg2:$all")" 1 254
+  check "rain: drops again after it" test "$(fx_get "$WORK/plain/rain_after.png" "other:$bg2:$all")" -gt 200
   # A raindrop is white mixed in at 64/256.
   check "rain: streak pixels are the background lightened" test "$(fx_sum "$(fx_get "$WORK/plain/rain.png" "count:63,63,111:$all")" \
     "$(fx_get "$WORK/plain/rain.png" "count:64,64,112:$all")")" -gt 100
