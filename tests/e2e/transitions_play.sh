@@ -123,6 +123,7 @@ input="$WORK/fx.in"
 game="$WORK/game"
 fx_game "$game" "$script" "$WORK/InstantChange.csv"
 fx_play "$game" run fx.txt "$input"
+check "the play exits 0" fx_is 0 "$(cat "$WORK/run.status")"
 check "the story runs without error boxes" lacks "$WORK/run.out" "MSGBOX ERROR"
 shots="$WORK/run"
 all=0,0,800,600

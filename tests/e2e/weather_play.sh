@@ -57,6 +57,7 @@ fx_game "$game" "$WORK/plain.txt" "$WORK/masked.txt"
 fx_play "$game" plain plain.txt "$WORK/weather.in"
 fx_play "$game" masked masked.txt "$WORK/weather.in"
 for run in plain masked; do
+  check "$run: exits 0" fx_is 0 "$(cat "$WORK/$run.status")"
   check "$run: no error boxes" lacks "$WORK/$run.out" "MSGBOX ERROR"
   check "$run: the story reached its end" fx_is 1 "$(grep '^fx_done=' "$WORK/$run/end.txt" | cut -d= -f2)"
 done

@@ -26,13 +26,15 @@ fx_game() {
 }
 
 # fx_play GAME NAME START INPUT-FILE: plays START on the headless host with the input; the
-# shots land in $WORK/NAME, standard output in $WORK/NAME.out.
+# shots land in $WORK/NAME, standard output in $WORK/NAME.out, the exit status in
+# $WORK/NAME.status.
 fx_play() {
-  local game=$1 name=$2 start=$3 input=$4
+  local game=$1 name=$2 start=$3 input=$4 status=0
   rm -rf "${WORK:?}/$name"
   mkdir -p "$WORK/$name"
   "$HEADLESS" --headless --dir "$game" --start "$start" --input "$input" --dump "$WORK/$name" \
-    > "$WORK/$name.out" 2> "$WORK/$name.err"
+    > "$WORK/$name.out" 2> "$WORK/$name.err" || status=$?
+  echo "$status" > "$WORK/$name.status"
 }
 
 # Frames are read by one python process for all checks of a test (a process start costs more
