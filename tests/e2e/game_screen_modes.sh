@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Auto mode and skip mode of the game screen on the headless host: when auto mode turns the page
-# (after the reveal, after the voice), what ends either mode, and Ctrl during a choice.
+# (after the reveal, after the voice), what ends either mode, Ctrl during a choice; the music
+# lowered while a voice plays.
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/game_screen.bash"
 
@@ -85,5 +86,61 @@ ctrl_during_choice_no_skip|menu 40113\nwait 3\nclick 400 300\nwait 5\nclick 400 
 click_ends_skip|menu 40113\nwait 3\nkey Control\nwait 40\nkey Return\nwait 5\nkey Control\nclick 400 300\nwait 40|4|9
 auto_ends_at_choice|key Space\nwait-ms 8000\nkey Return\nwait-ms 5000|3|3
 CASES
+
+# ---- music is lowered by 7 dB while a voice plays (on by default; menu 40082 switches it) ----
+cat > "$WORK/lower.txt" <<'S'
+<SndPlay bgm01,tone.wav,loop>
+<WinClear>
+あ<KW>
+<SndPlay voice01,quiet.wav>
+<WinClear>
+い<KW>
+<KW>
+#
+S
+mkdir -p "$WORK/gs_bgm"
+gs_wav "$WORK/gs_bgm/tone.wav" 1000
+# A silent voice of 2 s, so that the mix is the music alone.
+python3 - "$WORK/gs_voice/quiet.wav" <<'PY'
+import struct, sys
+body = bytes(44100 * 2 * 4)
+fmt = struct.pack("<HHIIHH", 1, 2, 44100, 44100 * 4, 4, 16)
+open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(body)) + b"WAVE" + b"fmt "
+                              + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(body)) + body)
+PY
+gs_game "$WORK/lowergame" "$WORK/lower.txt"
+"$KRVARC" pack "$WORK/lowergame/Bgm.arc" "$WORK/gs_bgm" > /dev/null
+for name in lowered unlowered; do
+  first=""
+  [ "$name" = lowered ] || first="menu 40082"
+  gs_run "$WORK/lowergame" "$name" lower.txt "$first
+wait 30
+click 400 300
+wait-ms 6000"
+  "$HEADLESS" --headless --dir "$WORK/$name.game" --start lower.txt --input "$WORK/$name.in" \
+    --audio-out "$WORK/$name.wav" > /dev/null
+done
+# Loudest sample of each quarter second: the music alone peaks at 8000; −7 dB is 8000 × 10^(−0.35),
+# about 3573.
+peaks() {
+  python3 - "$@" <<'PY'
+import struct, sys
+for path in sys.argv[1:]:
+    d = open(path, "rb").read()
+    i = d.find(b"data")
+    n = struct.unpack("<I", d[i + 4:i + 8])[0]
+    s = d[i + 8:i + 8 + n]
+    q = 44100
+    print(" ".join(str(max(abs(x) for x in struct.unpack("<%dh" % (q // 2), s[k * q:(k + 1) * q])))
+                   for k in range(len(s) // q)))
+PY
+}
+{ read -r lowered; read -r unlowered; } < <(peaks "$WORK/lowered.wav" "$WORK/unlowered.wav")
+# Quarter seconds whose peak lies in LO..HI.
+count() { echo "$1" | tr ' ' '\n' | awk -v lo="$2" -v hi="$3" '$1 >= lo && $1 <= hi' | wc -l; }
+check "music at full level before the voice" test "$(echo "$lowered" | awk '{print $1}')" = 8000
+check "music lowered for about 2 s of voice" in_range "$(count "$lowered" 3565 3585)" 8 11
+check "music back at full level after the voice" test "$(echo "$lowered" | awk '{print $NF}')" = 8000
+check "without the option the music stays" test "$(count "$unlowered" 8000 8000)" = "$(echo "$unlowered" | wc -w)"
 
 finish

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A fixture story with text, two speakers, a text choice, a picture choice and a condition on the
 # branch taken, played from --start to its end marker: headless along each pair of choices, and
-# once through the real window.
+# once through the real window; the return to the title, asked and forced.
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/game_screen.bash"
 
@@ -116,6 +116,55 @@ for name in sea_left sea_right town_left town_right; do
   check "$name: choice lines shown" test "$(gs_lit "$name.choice.text")" -gt 20
   check "$name: black after the end" test "$(gs_rgb "$name.last.bg")" = "0 0 0"
 done
+
+# ---- the return to the title: asked by the menu and the T key, forced by TitleReturn ----
+cat > "$WORK/title.txt" <<'S'
+<BgSetColor 0,128,0>
+<UpDate Normal>
+<WinClear>
+あ<KW>
+<Mov flag_a,1>
+<WinClear>
+い<KW>
+<Mov flag_a,2>
+<TitleReturn>
+<Mov flag_a,3>
+<KW>
+#
+S
+gs_game "$WORK/titlegame" "$WORK/title.txt"
+gs_run "$WORK/titlegame" asked title.txt "wait 5
+menu 40088
+answer cancel
+wait 5
+shot refused.png
+click 400 300
+wait 5
+vars refused.txt
+key T
+answer ok
+wait 5
+shot confirmed.png
+click 400 300
+wait 5
+vars confirmed.txt"
+gs_run "$WORK/titlegame" forced title.txt "wait 5
+click 400 300
+wait 5
+click 400 300
+wait 5
+shot forced.png
+vars v.txt"
+gs_measure asked.refused "$WORK/asked/refused.png" 0 0 800 300
+gs_measure asked.confirmed "$WORK/asked/confirmed.png" 0 0 800 300
+gs_measure forced "$WORK/forced/forced.png" 0 0 800 300
+gs_measure_all
+question="MSGBOX ミラソル（体験版）	タイトルに戻ります、宜しいですか？"
+check "title: asked twice" test "$(grep -cxF "$question" "$WORK/asked.out")" = 2
+check "title: refused, the story goes on" test "$(gs_rgb asked.refused) $(gs_value asked refused.txt flag_a)" = "0 128 0 1"
+check "title: confirmed, the game screen ends" test "$(gs_rgb asked.confirmed) $(gs_value asked confirmed.txt flag_a)" = "0 0 0 1"
+check "TitleReturn: not asked" lacks "$WORK/forced.out" "タイトルに戻ります"
+check "TitleReturn: ends at once" test "$(gs_rgb forced) $(gs_value forced v.txt flag_a)" = "0 0 0 2"
 
 # The same play through the real window (Qt, offscreen platform).
 if [ -x "$WINDOWED" ]; then
