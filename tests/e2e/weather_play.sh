@@ -23,7 +23,8 @@ story() {  # story MASK-PICTURE
     printf '<%s>\r\n<KW>\r\n' "$start"
     # A scene change under the rain: no drops while the cross-fade runs, drops again after it.
     if [ "$name" = rain ]; then printf '<BgSetColor %s>\r\n<UpDate Cross,1000>\r\n<KW>\r\n' "$bg2"; fi
-    printf '<%s>\r\n<BgSetColor %s>\r\n<UpDate Normal>\r\n<KW>\r\n' "$stop" "$bg"
+    printf '<%s>\r\n<KW>\r\n' "$stop"
+    if [ "$name" = rain ]; then printf '<BgSetColor %s>\r\n<UpDate Normal>\r\n' "$bg"; fi
   done
   printf '<Mov fx_done,1>\r\n#\r\n'
 }
@@ -64,15 +65,17 @@ done
 
 all=0,0,800,600 left=0,0,400,600 right=400,0,400,600
 verify() {
-  local name plain masked
+  local name plain masked after
   for entry in "${weathers[@]}"; do
     IFS='|' read -r name _ <<< "$entry"
     plain="$WORK/plain/$name.png" masked="$WORK/masked/$name.png"
     check "$name: particles after a second" test "$(fx_get "$plain" "other:$bg:$all")" -gt 200
     check "$name: particles on both halves" test "$(fx_get "$plain" "other:$bg:$left")" -gt 50 -a \
       "$(fx_get "$plain" "other:$bg:$right")" -gt 50
-    check "$name: none after OFF" fx_is "$bg" "$(fx_flat "$WORK/plain/${name}_off.png" $all)"
-    check "$name: none after OFF (masked run)" fx_is "$bg" "$(fx_flat "$WORK/masked/${name}_off.png" $all)"
+    after=$bg
+    if [ "$name" = rain ]; then after=$bg2; fi
+    check "$name: none after OFF" fx_is "$after" "$(fx_flat "$WORK/plain/${name}_off.png" $all)"
+    check "$name: none after OFF (masked run)" fx_is "$after" "$(fx_flat "$WORK/masked/${name}_off.png" $all)"
     check "$name: the mask leaves the left half alone" fx_is 0 "$(fx_get "$masked" "diff:$plain:$left")"
     check "$name: the mask adds nothing on the right" fx_is 0 "$(fx_get "$masked" "extra:$plain:$bg:$right")"
     check "$name: the mask hides particles on the right" test "$(fx_get "$masked" "other:$bg:$right")" -lt \
@@ -103,11 +106,13 @@ if [ -x "$WINDOWED" ]; then
   check "qt: no error boxes" lacks "$WORK/qt.out" "MSGBOX ERROR"
   check "qt: the story reached its end" fx_is 1 "$(grep '^fx_done=' "$WORK/qt/end.txt" | cut -d= -f2)"
   verify_qt() {
-    local name
+    local name after
     for entry in "${weathers[@]}"; do
       IFS='|' read -r name _ <<< "$entry"
       check "qt $name: particles" test "$(fx_get "$WORK/qt/$name.png" "other:$bg:$all")" -gt 100
-      check "qt $name: none after OFF" fx_is "$bg" "$(fx_flat "$WORK/qt/${name}_off.png" $all)"
+      after=$bg
+      if [ "$name" = rain ]; then after=$bg2; fi
+      check "qt $name: none after OFF" fx_is "$after" "$(fx_flat "$WORK/qt/${name}_off.png" $all)"
     done
   }
   fx_checks verify_qt
