@@ -569,7 +569,7 @@ int CGameMain::GameFrame() {
       }
       if (state.choiceState == 2) {
         int x = clickX, y = clickY;
-        if (x < 0) GetHost()->GetCursorPos(x, y);
+        if (x < 0 && GetHost()) GetHost()->GetCursorPos(x, y);
         PickMaskChoice(x, y);
         return 0;
       }
@@ -583,6 +583,7 @@ int CGameMain::GameFrame() {
     }
   }
   if (state.choiceState != 0) UpdateChoiceHover(now);
+  else choiceKey = 0;  // Up and Down move in a running choice only; none is kept for the next
   if (syncTimer.Expired(now)) {
     syncTimer.Stop();
     textActive = 0;

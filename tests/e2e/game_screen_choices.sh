@@ -112,6 +112,26 @@ up_wraps|Up Up|13
 down_up|Down Down Up|10
 CASES
 
+# A key pressed before the choice appears does not move in it.
+gs_run "$WORK/game" early_down text.txt "menu 40042
+wait 3
+click 400 300
+wait 5
+key Down
+wait 2
+click 400 300
+wait 10
+key Return
+wait 5
+vars v.txt
+key Down
+wait 2
+key Return
+wait 5
+vars after.txt"
+check "keys: Down before the choice is not kept" test "$(gs_value early_down v.txt branch)" = 0
+check "keys: Down in the choice moves" test "$(gs_value early_down after.txt branch)" = 10
+
 # ---- the mouse: rectangles with inclusive edges; a miss leaves the choice running ----
 # name | x y | branch (0: nothing picked)
 while IFS='|' read -r name pos expected; do
