@@ -65,6 +65,8 @@ input="$WORK/fx.in"
   # story: it goes straight on to its end marker.
   printf '<Effect Blur,ON,1024,1024,128,1000>\r\n<UpDate Zoom,1024,1024,1000>\r\n'
   printf '<Effect Unknown,1000>\r\n<UpDate Unknown,1000>\r\n'
+  # A sequence the table does not define: its error box, and the story goes on.
+  printf '<UpDate InstantChange,nosuch,1>\r\n'
   printf '<Mov fx_done,1>\r\n#\r\n'
 } > "$script"
 
@@ -124,7 +126,8 @@ game="$WORK/game"
 fx_game "$game" "$script" "$WORK/InstantChange.csv"
 fx_play "$game" run fx.txt "$input"
 check "the play exits 0" fx_is 0 "$(cat "$WORK/run.status")"
-check "the story runs without error boxes" lacks "$WORK/run.out" "MSGBOX ERROR"
+check "the only error box is the undefined sequence's" fx_is \
+  "MSGBOX ERROR"$'\t'"InstantChange.csvの定義に誤りがあります。0ｘ00" "$(grep '^MSGBOX ERROR' "$WORK/run.out")"
 shots="$WORK/run"
 all=0,0,800,600
 
