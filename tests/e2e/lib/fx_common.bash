@@ -78,7 +78,7 @@ fx_is() {
 
 # fx_in_range V LO HI
 fx_in_range() {
-  if [ -n "$1" ] && [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; then return 0; fi
+  if [[ $1 =~ ^-?[0-9]+$ ]] && [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; then return 0; fi
   echo "  expected $2..$3, seen ${1:-nothing}" >&2
   return 1
 }
