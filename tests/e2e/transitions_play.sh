@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Every UpDate kind and every Effect kind played in turn by one fixture story on the headless
 # host: each transition from a flat picture A to a flat picture B, shot before, in the middle and
-# after its end; a click and Enter ending a transition on the next frame; the five effects on a
-# checkerboard scene; and the story reaching its end marker.
+# after its end; a click and Enter ending a transition, and a click ending an effect, on the next
+# frame; the five effects on a checkerboard scene; starts of nothing and an undefined sequence
+# that must not hold the story; and the story reaching its end marker. Then the same kinds, short,
+# through the real window.
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/fx_common.bash"
 
@@ -61,6 +63,8 @@ input="$WORK/fx.in"
     IFS='|' read -r name args _ <<< "$entry"
     printf '<Effect %s>\r\n<KW>\r\n' "$args"
   done
+  # Skipping an effect: a click ends a long spin on the unturned scene.
+  printf '<Effect Rotate,WatchR,3000>\r\n<KW>\r\n'
   # Starts that describe no change, and unknown kinds, start nothing and must not hold the
   # story: it goes straight on to its end marker.
   printf '<Effect Blur,ON,1024,1024,128,1000>\r\n<UpDate Zoom,1024,1024,1000>\r\n'
@@ -109,6 +113,13 @@ input="$WORK/fx.in"
     echo "wait-ms 1700"
     echo "shot ${name}_end.png"
   done
+  echo "click 400 300"
+  echo "wait-ms 300"
+  echo "shot spin_mid.png"
+  echo "click 400 300"
+  echo "shot spin_skip.png"
+  echo "wait-ms 500"
+  echo "shot spin_later.png"
   echo "click 400 300"
   echo "wait 10"
   echo "vars end.txt"
@@ -202,6 +213,9 @@ verify() {
       check "$name: the scene is back after the end" fx_is 0 "$(fx_get "$shots/${name}_end.png" "diff:$shots/scene.png:$all")"
     fi
   done
+  check "a long spin is still running" test "$(fx_get "$shots/spin_mid.png" "diff:$shots/scene.png:$all")" -gt 10000
+  check "a click ends it on the next frame, unturned" fx_is 0 "$(fx_get "$shots/spin_skip.png" "diff:$shots/scene.png:$all")"
+  check "and the story waits at its click wait" fx_is 0 "$(fx_get "$shots/spin_later.png" "diff:$shots/scene.png:$all")"
   check "e_shake: the shifted picture leaves a black strip" test "$(fx_get "$shots/e_shake_mid.png" "count:0,0,0:$all")" -gt 0
 
   check "the story reached its end marker past the starts of nothing" fx_is 1 "$(grep '^fx_done=' "$shots/end.txt" | cut -d= -f2)"
