@@ -58,6 +58,7 @@ int CGameMain::StartGame(const char* file) {
   titleReturnRequested = titleReturnForced = 0, hoveredChoice = -1, choiceKey = 0, leftHeld = 0;
   windowsHidden = 0, voiceReplay = 0;
   syncTimer.Stop(), autoTimer.Stop(), glideTimer.Stop();
+  inSpeakerPause_ = 0;
   engine.storyEnded = 0;
   engine.titleReturnRequested = 0;
   if (deps_.select) deps_.select->Reset();
@@ -435,6 +436,7 @@ void CGameMain::StepText(uint32_t now) {
     if (speakerPause) {
       speakerPause = 0;
       syncTimer.Start(now, 1);
+      inSpeakerPause_ = 1;
     }
     revealState = -1;
   } else if (o.autoMode && !autoTimer.running && !syncTimer.running && !choice && !VoicePlaying()) {
@@ -586,6 +588,7 @@ int CGameMain::GameFrame() {
   else choiceKey = 0;  // Up and Down move in a running choice only; none is kept for the next
   if (syncTimer.Expired(now)) {
     syncTimer.Stop();
+    inSpeakerPause_ = 0;
     textActive = 0;
   }
   if (textActive || syncTimer.running || state.choiceState != 0) {
@@ -638,7 +641,8 @@ int CGameMain::DrawScreen() {
       back->InnerAlphaBlt(0, deps_.select->Strips()[strip].top, 800, 40, &deps_.select->HitPicture(), 0, 0);
   }
   // The wait mark while the reader is awaited.
-  if (state.waitIcon && textActive && revealState < 0 && state.choiceState == 0 && !windowsHidden) {
+  if (state.waitIcon && textActive && revealState < 0 && state.choiceState == 0 && !windowsHidden &&
+      !inSpeakerPause_) {
     const int x = CMessageWindow::kWaitMarkX, y = CMessageWindow::kWaitMarkY, s = CMessageWindow::kWaitMarkSize;
     back->Blt(x, y, s, s, &screen_, x, y, 0);
     deps_.window->DrawWaitMark(back, frameCounter_);

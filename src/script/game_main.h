@@ -156,4 +156,6 @@ class CGameMain : public CTask, public CMsgReceiver, public IGameScreenHook, pub
   uint32_t frameCounter_ = 0;
   int glideFromX_ = 0, glideFromY_ = 0, glideToX_ = 0, glideToY_ = 0;
   int lastHoverStrip_ = -1;
+  // The sync timer holds the short pause after a speaker statement (no wait mark then).
+  int inSpeakerPause_ = 0;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game screen's input on the headless host: clicks during and after the reveal, SysLock and
 # the system buttons, right click and auto mode, hiding the windows, a click that ends a
-# transition, a timed text wait, the wheel and Page Up opening the backlog.
+# transition, a timed text wait, the wheel and Page Up opening the backlog, the wait mark.
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/game_screen.bash"
 
@@ -266,5 +266,56 @@ check "backlog: a click in it does not advance the story" test "$(gs_value bl v.
 check "backlog: right click closes it" test "$(gs_rgb bl.closed)" = "0 128 0"
 check "backlog: not opened while the windows are hidden" test "$(gs_rgb bl.hidden)" = "0 128 0"
 check "backlog: Page Up opens it" test "$(gs_rgb bl.pageup)" = "0 64 0"
+
+# ---- the wait mark: only while waiting for a click, cycling through its three frames ----
+cat > "$WORK/mark.txt" <<'S'
+<WaitIcon ON>
+<WinClear>
+あいうえおかきくけこ<KW>
+<WinClear>
+【ヒナタ】
+「さしすせそ」<KW>
+<SltAdd 0,a,えらぶ>
+<SltRun>
+[a]
+<KW>
+#
+S
+gs_game "$WORK/markgame" "$WORK/mark.txt"
+input="wait 3
+shot reveal.png"
+for i in 1 2 3 4 5 6; do input="$input
+wait 10
+shot wait$i.png"; done
+input="$input
+click 400 300"
+for i in 1 2 3 4; do input="$input
+wait 1
+shot speaker$i.png"; done
+input="$input
+wait 20
+click 400 300
+wait 10
+shot choice.png"
+gs_run "$WORK/markgame" mark mark.txt "$input"
+for shot in reveal wait1 wait2 wait3 wait4 wait5 wait6 speaker1 speaker2 speaker3 speaker4 choice; do
+  gs_measure "mark.$shot" "$WORK/mark/$shot.png" 732 570 24 24
+done
+gs_measure rc.a.mark "$WORK/rc/a.png" 732 570 24 24
+gs_measure_all
+black="0 0 0"
+check "mark: not during the reveal" test "$(gs_rgb mark.reveal)" = "$black"
+frames=""
+for i in 1 2 3 4 5 6; do frames="$frames$(gs_rgb "mark.wait$i" | tr ' ' ',') "; done
+# Ten frames apart, the three frames (red, green, white) follow each other in a cycle.
+check "mark: cycles through its frames" bash -c '
+  set -- $1
+  for c in "$@"; do case $c in 255,0,0|0,255,0|255,255,255) ;; *) exit 1 ;; esac; done
+  [ "$1" != "$2" ] && [ "$2" != "$3" ] && [ "$1" != "$3" ] && [ "$1 $2 $3" = "$4 $5 $6" ]' _ "$frames"
+for i in 1 2 3 4; do
+  check "mark: not in the pause after a speaker ($i)" test "$(gs_rgb "mark.speaker$i")" = "$black"
+done
+check "mark: not during a text choice" test "$(gs_rgb mark.choice)" = "$black"
+check "mark: not without WaitIcon" test "$(gs_rgb rc.a.mark)" = "$black"
 
 finish

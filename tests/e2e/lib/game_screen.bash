@@ -51,7 +51,8 @@ PY
 
 # The pictures every fixture game of these tests carries, in $GS_PICT:
 # - WIN_PARTS.BMP: the system-button strip at y 200 (normal row: dark blue 0,0,128; lit row at
-#   y 216: yellow 255,255,0), everything else transparent;
+#   y 216: yellow 255,255,0), the three 24 × 24 wait-mark frames at (400, 200), (424, 200) and
+#   (448, 200) in red, green and white, everything else transparent;
 # - NAMECHIP.BMP: one plate cell at (0, 0), 56 × 32, magenta;
 # - mask.bmp: an 800 × 600 choice mask, left half red, right half blue, a white bar y 500–599;
 # - sel3_mask.bmp: three bands (red 194–233, blue 246–285, yellow 295–334);
@@ -60,7 +61,7 @@ gs_pictures() {
   GS_PICT="$WORK/gs_pict"
   mkdir -p "$GS_PICT"
   gs_bmps "$GS_PICT" \
-    "WIN_PARTS.BMP 32 480 240 0,0,480,240,0,0,0,0 0,200,400,16,0,0,128 0,216,400,16,255,255,0" \
+    "WIN_PARTS.BMP 32 480 240 0,0,480,240,0,0,0,0 0,200,400,16,0,0,128 0,216,400,16,255,255,0 400,200,24,24,255,0,0 424,200,24,24,0,255,0 448,200,24,24,255,255,255" \
     "NAMECHIP.BMP 32 56 32 0,0,56,32,255,0,255" \
     "mask.bmp 24 800 600 0,0,400,500,255,0,0 400,0,400,500,0,0,255 0,500,800,100,255,255,255" \
     "sel3_mask.bmp 24 800 600 0,194,800,40,255,0,0 0,246,800,40,0,0,255 0,295,800,40,255,255,0" \
