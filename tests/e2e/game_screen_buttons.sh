@@ -70,7 +70,7 @@ vars v.txt"
 check "auto button: the page turns by itself" test "$(gs_value auto v.txt flag_a)" = 1
 for button in "save 70" "load 190"; do
   set -- $button
-  gs_run "$WORK/game" "$1" buttons.txt "wait 5
+  gs_run "$WORK/game" "$1" buttons.txt "wait 15
 click $2 584
 wait 10
 vars v.txt"
