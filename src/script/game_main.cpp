@@ -479,6 +479,10 @@ void CGameMain::ReactToStop(int code) {
     case kStopLayer: deps_.scene->RefreshPreview(); break;
     case kStopChoice:
       if (deps_.select && deps_.select->count > 0) {
+        // The list is shown in the current window's text layer, which may not have shown text
+        // yet (windows 1 and 2 start hidden).
+        WindowPart& layer = state.windows.parts[CMessageWindow::kTextPart + state.windows.CurrentIndex()];
+        layer.shown = layer.enabled = 1;
         state.choiceState = 1;
         textActive = 1;
         revealState = 0;

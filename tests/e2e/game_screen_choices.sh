@@ -80,7 +80,23 @@ cat > "$WORK/strips.txt" <<'S'
 <KW>
 #
 S
-gs_game "$WORK/game" "$WORK/text.txt" "$WORK/nolabel.txt" "$WORK/picture.txt" "$WORK/strips.txt"
+# The choices in window 1, moved to the top, which has shown no text before.
+cat > "$WORK/window1.txt" <<'S'
+<WinCurrent 1>
+<WinPos 0,0>
+<SltAdd 0,a,ひとつめ>
+<SltAdd 1,b,ふたつめ>
+<SltRun>
+[a]
+<Mov branch,1>
+<Jump done>
+[b]
+<Mov branch,2>
+[done]
+<KW>
+#
+S
+gs_game "$WORK/game" "$WORK/text.txt" "$WORK/nolabel.txt" "$WORK/picture.txt" "$WORK/strips.txt" "$WORK/window1.txt"
 
 # To the text choice: cursor follow off (menu 40042), the first page passed.
 to_choice="menu 40042
@@ -203,6 +219,17 @@ vars after.txt"
 check "no label: not picked by the mouse" test "$(gs_value nolabel v.txt branch)" = 0
 check "no label: Down from none skips it" test "$(gs_value nolabel after.txt branch)" = 11
 
+# ---- choices in another window: shown in its text layer, hit where it lies ----
+gs_run "$WORK/game" window1 window1.txt "menu 40042
+wait 10
+shot s.png
+click 60 80
+wait 5
+vars v.txt"
+gs_measure window1.lines "$WORK/window1/s.png" 46 32 300 80
+gs_measure window1.bottom "$WORK/window1/s.png" 46 432 300 80
+check "window 1: picked on its second line" test "$(gs_value window1 v.txt branch)" = 2
+
 # ---- picture choices by the colour under the pointer ----
 # name | x y | branch (0: nothing picked; a click on the left half follows)
 while IFS='|' read -r name pos expected; do
@@ -255,6 +282,8 @@ for shot in mid top none; do
 done
 
 gs_measure_all
+check "window 1: the choice lines are shown" test "$(gs_lit window1.lines)" -gt 100
+check "window 1: nothing in window 0's place" test "$(gs_lit window1.bottom)" -eq 0
 check "bar on the hovered line" test "$(gs_rgb bar.on1.line1)" = "127 127 127"
 check "bar not on the other line" test "$(gs_rgb bar.on1.line0)" = "0 0 0"
 check "bar hidden off the choices" test "$(gs_rgb bar.off.line1)" = "0 0 0"
