@@ -128,10 +128,10 @@ input="$WORK/fx.in"
 } > "$input"
 
 # The picture sequence: C from the start, D after 300 ms, B after 600 ms, the end after 1000 ms.
-# (fxquick: the same in a tenth of the time.)
+# (fxquick: a short one for the run through the real window.)
 {
   printf 'fxseq_枚数=3\r\nfxseq_0=fx_c.bmp,300\r\nfxseq_1=fx_d.bmp,600\r\nfxseq_2=fx_b.bmp,1000\r\n'
-  printf 'fxquick_枚数=3\r\nfxquick_0=fx_c.bmp,30\r\nfxquick_1=fx_d.bmp,60\r\nfxquick_2=fx_b.bmp,100\r\n'
+  printf 'fxquick_枚数=3\r\nfxquick_0=fx_c.bmp,20\r\nfxquick_1=fx_d.bmp,40\r\nfxquick_2=fx_b.bmp,60\r\n'
 } > "$WORK/InstantChange.csv"
 game="$WORK/game"
 fx_game "$game" "$script" "$WORK/InstantChange.csv"
@@ -236,20 +236,20 @@ if [ -x "$WINDOWED" ]; then
         scroll2) printf '<BgSet fx_wide.bmp>\r\n<ChrSet 0,fx_chr.bmp>\r\n' ;;
         *) printf '<BgSet %s>\r\n' "${pictures[n++ % 2]}" ;;
       esac
-      args=${args//1000/100}
+      args=${args//1000/50}
       printf '<UpDate %s>\r\n' "${args//fxseq/fxquick}"
     done
     printf '<BgSet fx_scene.bmp>\r\n<UpDate Normal>\r\n'
     for entry in "${effects[@]}"; do
       IFS='|' read -r name args _ <<< "$entry"
-      printf '<Effect %s>\r\n' "${args//1000/100}"
+      printf '<Effect %s>\r\n' "${args//1000/50}"
     done
     printf '<Mov fx_done,1>\r\n#\r\n'
   } > "$WORK/fxq.txt"
   fx_game "$WORK/qtgame" "$WORK/fxq.txt" "$WORK/InstantChange.csv"
   mkdir -p "$WORK/qt"
   # Frames, not milliseconds: a slower machine draws fewer frames per transition.
-  printf 'wait 220\nvars end.txt\nshot final.png\nquit\n' > "$WORK/qt.in"
+  printf 'wait 190\nvars end.txt\nshot final.png\nquit\n' > "$WORK/qt.in"
   status=0
   QT_QPA_PLATFORM=offscreen "$WINDOWED" --dir "$WORK/qtgame" --start fxq.txt --input "$WORK/qt.in" \
     --dump "$WORK/qt" > "$WORK/qt.out" 2> "$WORK/qt.err" || status=$?
