@@ -31,7 +31,11 @@ int CGameApp::MessageLoop() {
   width = ClientWidth();
   height = ClientHeight();
   dataDirectory = installation.Data().installPath;
-  if (!StartupLoading()) return 0;
+  // The pattern transitions' table is part of the start-up loading: without it the game ends.
+  if (!StartupLoading() || !CreateTransitions()) {
+    StopSound();
+    return 0;
+  }
   if (InputScriptDriver* driver = GetHost() ? GetHost()->InputDriver() : nullptr)
     driver->SetVariableDump([this] { return DumpVariables(); });
   window.SetMenu(LoadMenuResource(kMenuShipped));
@@ -43,10 +47,6 @@ int CGameApp::MessageLoop() {
   workA.Create(width, height);
   workB.Create(width, height);
   ConnectGameObjects();
-  if (!transitions->LoadInstantChange(looseDataFolder.empty() ? &scriptArc : nullptr, looseDataFolder)) {
-    ShutDown();
-    return 0;
-  }
   // The title screen's place: the story starts at once.
   const std::string start = commandLine.startScript.empty() ? "main.txt" : commandLine.startScript;
   if (!StartStory(start.c_str())) g_log.Printf("%s cannot be started", start.c_str());

@@ -136,6 +136,8 @@ class CGameApp : public CKRVApp {
   // Wires the interpreter, the scene, the message windows, the choices, the sound and the
   // transitions together once the display and the archives exist.
   void ConnectGameObjects();
+  // The transition objects and their table "InstantChange.csv"; false when it cannot be read.
+  bool CreateTransitions();
   // Starts the story at a script file (the title's place until a title screen exists).
   bool StartStory(const char* file);
   void OnStoryFinished();

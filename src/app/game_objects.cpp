@@ -38,7 +38,7 @@ void CGameApp::StopSound() {
   }
 }
 
-void CGameApp::ConnectGameObjects() {
+bool CGameApp::CreateTransitions() {
   TransitionEnv env;
   env.tasks = &tasks;
   env.receivers = &window.Receivers();
@@ -51,6 +51,10 @@ void CGameApp::ConnectGameObjects() {
     gameMain.redraw = 1;
   };
   transitions = std::make_unique<CTransitionSet>(env, &GetEffectTables(), width, height);
+  return transitions->LoadInstantChange(looseDataFolder.empty() ? &scriptArc : nullptr, looseDataFolder) == 1;
+}
+
+void CGameApp::ConnectGameObjects() {
   weather = std::make_unique<CWeather>(tasks, BackBuffer(), &pictArc);
   weather->SetNumberReader([this](const char* text) { return variableBinding.Evaluate(text); });
   weather->SetSceneUpdateFlag(&scene.sceneUpdating);
