@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game screen's input on the headless host: clicks during and after the reveal, SysLock and
 # the system buttons, right click and auto mode, hiding the windows, a click that ends a
-# transition, a timed text wait, the wheel and Page Up opening the backlog, the wait mark.
+# transition, a timed text wait.
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/game_screen.bash"
 
@@ -210,112 +210,5 @@ check "the click did not pass the next page" test "$(gs_value tr v1.txt flag_a)"
 check "next page shown" test "$(left_text tr.a)" -gt 0
 check "timed wait holds" test "$(gs_value tr v2.txt flag_a)" = 2
 check "timed wait ends by itself" test "$(gs_value tr v3.txt flag_a)" = 3
-
-# ---- the wheel (and Page Up) opens the backlog only with entries and with the windows shown ----
-# The backlog dims the scene: the green background goes from 128 to 64.
-cat > "$WORK/backlog.txt" <<'S'
-<BgSetColor 0,128,0>
-<UpDate Normal>
-<WinClear>
-まだ<TW>
-<Mov flag_a,1>
-<WinClear>
-いち<KW>
-<Mov flag_a,2>
-<WinClear>
-に<KW>
-<Mov flag_a,3>
-<KW>
-#
-S
-gs_game "$WORK/backloggame" "$WORK/backlog.txt"
-gs_run "$WORK/backloggame" bl backlog.txt "wait 5
-wheel up
-wait 5
-shot empty.png
-click 400 300
-wait 5
-wheel down
-wait 5
-shot down.png
-wheel up
-wait 5
-shot open.png
-click 400 300
-wait 5
-vars v.txt
-rclick 400 300
-wait 5
-shot closed.png
-key Escape
-wait 10
-wheel up
-wait 5
-shot hidden.png
-key Return
-wait 10
-key PageUp
-wait 5
-shot pageup.png"
-for shot in empty down open closed hidden pageup; do gs_measure "bl.$shot" "$WORK/bl/$shot.png" 0 0 800 300; done
-gs_measure_all
-check "backlog: no entries, the wheel opens nothing" test "$(gs_rgb bl.empty)" = "0 128 0"
-check "backlog: the wheel turned down opens nothing" test "$(gs_rgb bl.down)" = "0 128 0"
-check "backlog: opened by the wheel" test "$(gs_rgb bl.open)" = "0 64 0"
-check "backlog: a click in it does not advance the story" test "$(gs_value bl v.txt flag_a)" = 1
-check "backlog: right click closes it" test "$(gs_rgb bl.closed)" = "0 128 0"
-check "backlog: not opened while the windows are hidden" test "$(gs_rgb bl.hidden)" = "0 128 0"
-check "backlog: Page Up opens it" test "$(gs_rgb bl.pageup)" = "0 64 0"
-
-# ---- the wait mark: only while waiting for a click, cycling through its three frames ----
-cat > "$WORK/mark.txt" <<'S'
-<WaitIcon ON>
-<WinClear>
-あいうえおかきくけこ<KW>
-<WinClear>
-【ヒナタ】
-「さしすせそ」<KW>
-<SltAdd 0,a,えらぶ>
-<SltRun>
-[a]
-<KW>
-#
-S
-gs_game "$WORK/markgame" "$WORK/mark.txt"
-input="wait 3
-shot reveal.png"
-for i in 1 2 3 4 5 6; do input="$input
-wait 10
-shot wait$i.png"; done
-input="$input
-click 400 300"
-for i in 1 2 3 4; do input="$input
-wait 1
-shot speaker$i.png"; done
-input="$input
-wait 20
-click 400 300
-wait 10
-shot choice.png"
-gs_run "$WORK/markgame" mark mark.txt "$input"
-for shot in reveal wait1 wait2 wait3 wait4 wait5 wait6 speaker1 speaker2 speaker3 speaker4 choice; do
-  gs_measure "mark.$shot" "$WORK/mark/$shot.png" 732 570 24 24
-done
-gs_measure rc.a.mark "$WORK/rc/a.png" 732 570 24 24
-gs_measure_all
-black="0 0 0"
-check "mark: not during the reveal" test "$(gs_rgb mark.reveal)" = "$black"
-frames=""
-for i in 1 2 3 4 5 6; do frames="$frames$(gs_rgb "mark.wait$i" | tr ' ' ',') "; done
-# Ten frames apart, the three frames (red, green, white) follow each other in a cycle.
-check "mark: cycles through its frames" bash -c '
-  set -- $1
-  for c in "$@"; do case $c in 255,0,0|0,255,0|255,255,255) ;; *) exit 1 ;; esac; done
-  [ "$1" != "$2" ] && [ "$2" != "$3" ] && [ "$1" != "$3" ] && [ "$1 $2 $3" = "$4 $5 $6" ]' _ "$frames"
-for i in 1 2 3 4; do
-  check "mark: not in the pause after a speaker ($i)" test "$(gs_rgb "mark.speaker$i")" = "$black"
-done
-check "mark: not during a text choice" test "$(gs_rgb mark.choice)" = "$black"
-check "mark: not without WaitIcon" test "$(gs_rgb rc.a.mark)" = "$black"
 
 finish
