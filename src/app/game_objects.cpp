@@ -44,12 +44,9 @@ bool CGameApp::CreateTransitions() {
   env.receivers = &window.Receivers();
   env.pictures = &pictArc;
   env.scene = &bindings;
-  // The scene is settled again when a transition or effect ends: weather draws, the game
-  // screen repaints from the scene picture.
-  env.onEnd = [this] {
-    scene.sceneUpdating = 0;
-    gameMain.redraw = 1;
-  };
+  // The scene is settled again when a transition or effect ends and the weather draws again;
+  // the last frame stays on the screen until the game screen repaints for its next reason.
+  env.onEnd = [this] { scene.sceneUpdating = 0; };
   transitions = std::make_unique<CTransitionSet>(env, &GetEffectTables(), width, height);
   return transitions->LoadInstantChange(looseDataFolder.empty() ? &scriptArc : nullptr, looseDataFolder) == 1;
 }

@@ -91,7 +91,4 @@ void CScriptBindings::MarkPictureSeen(const char* name) {
   app_.systemData.MarkSeen(app_.pictureSource.PictureIndex(name));
 }
 
-void CScriptBindings::SetBackgroundPicture(const char* name) {
-  for (LayerSet* set : {&app_.game.state.pending, &app_.game.state.shown})
-    std::snprintf(set->layers[0].fileName, sizeof set->layers[0].fileName, "%s", name);
-}
+void CScriptBindings::SetBackgroundPicture(const char* name) { app_.scene.SetBackgroundPicture(name); }

@@ -307,7 +307,6 @@ void CScene::Compose(CDirectDrawSurface* target, LayerSet& set, bool masked) {
       target->BltScreen(0, 0, overlay.Width(), overlay.Height(), &overlay, 0, 0);
   }
   if (set.mirror) target->Mirror();
-  redrawRequested = 1;
 }
 
 void CScene::ComposeLayers(CDirectDrawSurface* target, LayerSet& set) { Compose(target, set, false); }
@@ -347,11 +346,21 @@ void CScene::UpdateScene(ScriptEngine* engine, const ParsedCommand& c) {
   } else if (engine && engine->Hooks().transitions) {
     started = engine->Hooks().transitions->StartTransition(*engine, c, &oldPicture_, &newPicture_);
   }
+  // A transition leaves its last frame on the screen until the game screen repaints for its
+  // next reason; without one the new picture is shown at the next frame.
   if (!started) {
     sceneUpdating = 0;
     if (EqualsNoCase(kind, "Scroll") && !instant) ComposeLayers(&scenePicture_, state_->shown);
+    redrawRequested = 1;
   }
-  redrawRequested = 1;
+}
+
+void CScene::SetBackgroundPicture(const char* file) {
+  if (!state_) return;
+  LoadLayerPicture(state_->pending, 0, file);
+  LoadLayerPicture(state_->shown, 0, file);
+  SortLayers(state_->shown);
+  ComposeLayers(&scenePicture_, state_->shown);
 }
 
 void CScene::RestoreScene() {
@@ -377,4 +386,5 @@ void CScene::RestoreScene() {
   SortLayers(state_->pending);
   ComposeLayers(&scenePicture_, state_->shown);
   ComposeLayers(&preview_, state_->pending);
+  redrawRequested = 1;
 }

@@ -51,6 +51,9 @@ class CScene : public ISceneExecutor {
   // rebuilt from the state, the shown set composed into the scene picture, the pending set
   // into the preview.
   void RestoreScene();
+  // The background of both layer sets becomes this picture (a picture sequence ends on it), and
+  // the scene picture is composed again.
+  void SetBackgroundPicture(const char* file);
 
   CImageSlotTable& Slots() { return slots_; }
   CDirectDrawSurface& ScenePicture() { return scenePicture_; }
