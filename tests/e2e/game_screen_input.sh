@@ -58,9 +58,7 @@ shot page.png
 vars v.txt
 wait-ms 4000
 vars late.txt"
-  gs_run "$WORK/game" "r$clicks" reveal.txt "$input"
-  "$HEADLESS" --headless --dir "$WORK/r$clicks.game" --start reveal.txt --input "$WORK/r$clicks.in" \
-    --dump "$WORK/r$clicks" --audio-out "$WORK/r$clicks.wav" > /dev/null
+  gs_run "$WORK/game" "r$clicks" reveal.txt "$input" "$WORK/r$clicks.wav"
 done
 measure_text r0 "$WORK/r0/page.png"
 measure_text r1 "$WORK/r1/page.png"

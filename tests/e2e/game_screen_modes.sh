@@ -116,9 +116,7 @@ for name in lowered unlowered; do
   gs_run "$WORK/lowergame" "$name" lower.txt "$first
 wait 30
 click 400 300
-wait-ms 6000"
-  "$HEADLESS" --headless --dir "$WORK/$name.game" --start lower.txt --input "$WORK/$name.in" \
-    --audio-out "$WORK/$name.wav" > /dev/null
+wait-ms 6000" "$WORK/$name.wav"
 done
 # Loudest sample of each quarter second: the music alone peaks at 8000; −7 dB is 8000 × 10^(−0.35),
 # about 3573.
@@ -142,5 +140,36 @@ check "music at full level before the voice" test "$(echo "$lowered" | awk '{pri
 check "music lowered for about 2 s of voice" in_range "$(count "$lowered" 3565 3585)" 8 11
 check "music back at full level after the voice" test "$(echo "$lowered" | awk '{print $NF}')" = 8000
 check "without the option the music stays" test "$(count "$unlowered" 8000 8000)" = "$(echo "$unlowered" | wc -w)"
+
+# ---- skipping reaches unread text: skip mode ends and the page's voice, silent while skipping,
+# is heard after all; with skip-unread on the voice stays silent and skipping goes on ----
+cat > "$WORK/skipvoice.txt" <<'S'
+<WinClear>
+いち<KW>
+<WinClear>
+<SndPlay voice01,v3000.wav>
+に<KW>
+<Mov flag_a,1>
+<WinClear>
+さん<KW>
+<Mov flag_a,2>
+<KW>
+#
+S
+gs_game "$WORK/skipvoicegame" "$WORK/skipvoice.txt"
+for name in stops goes_on; do
+  first=""
+  [ "$name" = stops ] || first="menu 40113"
+  gs_run "$WORK/skipvoicegame" "sv_$name" skipvoice.txt "$first
+wait 10
+key Control
+wait-ms 2000
+vars v.txt" "$WORK/sv_$name.wav"
+done
+{ read -r stops; read -r goes_on; } < <(peaks "$WORK/sv_stops.wav" "$WORK/sv_goes_on.wav")
+check "unread page: skipping stops there" test "$(gs_value sv_stops v.txt flag_a)" = 0
+check "unread page: its voice is heard" test "$(count "$stops" 7000 8000)" -ge 4
+check "skip-unread: skipping goes on" test "$(gs_value sv_goes_on v.txt flag_a)" = 2
+check "skip-unread: the voice stays silent" test "$(count "$goes_on" 1 100000)" -eq 0
 
 finish

@@ -85,17 +85,20 @@ gs_game() {
   fi
 }
 
-# gs_run GAME NAME START INPUT-TEXT: plays START with the input (one command a line) in a fresh
-# copy of GAME (the settings a run saves do not reach the next one) and dumps into $WORK/NAME;
-# standard output goes to $WORK/NAME.out.
+# gs_run GAME NAME START INPUT-TEXT [WAV]: plays START with the input (one command a line) in a
+# fresh copy of GAME (the settings and read flags a run saves do not reach the next one) and
+# dumps into $WORK/NAME; standard output goes to $WORK/NAME.out. With WAV the mixed sound is
+# written there.
 gs_run() {
   local game=$1 name=$2 start=$3 input=$4
+  local -a audio=()
+  [ -z "${5:-}" ] || audio=(--audio-out "$5")
   rm -rf "$WORK/$name" "$WORK/$name.game"
   mkdir -p "$WORK/$name"
   cp -r "$game" "$WORK/$name.game"
   printf '%s\n' "$input" > "$WORK/$name.in"
   "$HEADLESS" --headless --dir "$WORK/$name.game" --start "$start" --input "$WORK/$name.in" --dump "$WORK/$name" \
-    > "$WORK/$name.out" 2> "$WORK/$name.err"
+    "${audio[@]}" > "$WORK/$name.out" 2> "$WORK/$name.err"
 }
 
 # gs_value NAME FILE VAR: a variable from the dump FILE of run NAME.
