@@ -172,4 +172,29 @@ check "unread page: its voice is heard" test "$(count "$stops" 7000 8000)" -ge 4
 check "skip-unread: skipping goes on" test "$(gs_value sv_goes_on v.txt flag_a)" = 2
 check "skip-unread: the voice stays silent" test "$(count "$goes_on" 1 100000)" -eq 0
 
+# ---- read text is skipped, the first unread page stops skipping (read flags of an earlier run) ----
+{
+  for i in 1 2 3 4 5; do
+    echo "<WinClear>"
+    echo "ページ$i<KW>"
+    echo "<Mov flag_a,$i>"
+  done
+  echo "<KW>"
+  echo "#"
+} > "$WORK/read.txt"
+gs_game "$WORK/readgame" "$WORK/read.txt"
+# The first run reads pages 1 to 3 (a page counts as read once it is shown).
+gs_run "$WORK/readgame" first_read read.txt "wait 15
+click 400 300
+wait 15
+click 400 300
+wait 15
+vars v.txt"
+check "first run: at page 3" test "$(gs_value first_read v.txt flag_a)" = 2
+printf 'wait 3\nkey Control\nwait 60\nvars v.txt\n' > "$WORK/second_read.in"
+mkdir -p "$WORK/second_read"
+"$HEADLESS" --headless --dir "$WORK/first_read.game" --start read.txt --input "$WORK/second_read.in" \
+  --dump "$WORK/second_read" > /dev/null
+check "second run: skipping stops at the first unread page" test "$(gs_value second_read v.txt flag_a)" = 3
+
 finish
