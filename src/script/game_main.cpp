@@ -1,5 +1,6 @@
 #include "script/game_main.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/confirm_box.h"
@@ -607,11 +608,35 @@ int CGameMain::GameFrame() {
 }
 
 void CGameMain::ComposeScreen() {
-  ScriptState& state = deps_.engine->state;
   screen_.Blt(0, 0, 800, 600, &deps_.scene->ScenePicture(), 0, 0, 0);
+  ComposeParts();
+}
+
+void CGameMain::ComposeParts() {
+  ScriptState& state = deps_.engine->state;
   if (deps_.options->windowShown) deps_.window->ComposeWindowParts(&screen_, state);
   if (state.systemIcon && deps_.options->windowShown)
     CSystemButtons::Draw(&screen_, deps_.window->Deps().winParts, buttons.hovered, deps_.options->autoMode != 0);
+}
+
+bool CGameMain::PartsBounds(int& left, int& top, int& right, int& bottom) {
+  const ScriptState& state = deps_.engine->state;
+  left = top = 1 << 30;
+  right = bottom = -(1 << 30);
+  auto add = [&](int x, int y, int w, int h) {
+    left = std::min(left, x), top = std::min(top, y);
+    right = std::max(right, x + w), bottom = std::max(bottom, y + h);
+  };
+  for (const WindowPart& p : state.windows.parts) {
+    if (!p.shown || !p.enabled) continue;
+    const CDirectDrawSurface* s = deps_.scene->Slots().Surface(p.slot);
+    if (s && s->HasPixels()) add(p.x, p.y, s->Width(), s->Height());
+  }
+  if (state.systemIcon)
+    add(0, CSystemButtons::kScreenY, 800, CSystemButtons::kHeight);
+  left = std::max(left, 0), top = std::max(top, 0);
+  right = std::min(right, screen_.Width()), bottom = std::min(bottom, screen_.Height());
+  return left < right && top < bottom;
 }
 
 int CGameMain::DrawScreen() {
@@ -619,7 +644,15 @@ int CGameMain::DrawScreen() {
   CDirectDrawSurface* back = deps_.draw ? deps_.draw->BackBuffer() : nullptr;
   if (!back || !back->HasPixels()) return 0;
   ScriptState& state = deps_.engine->state;
-  if ((redraw || textRedraw) && !windowsHidden) {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (textRedraw && !redraw && !windowsHidden && PartsBounds(left, top, right, bottom)) {
+    // Only the text changed: the area under the parts is rebuilt from the scene picture.
+    screen_.Blt(left, top, right - left, bottom - top, &deps_.scene->ScenePicture(), left, top, 0);
+    ComposeParts();
+    back->Blt(left, top, right - left, bottom - top, &screen_, left, top, 0);
+    back->AddDirty(left, top, right, bottom);
+    textRedraw = 0;
+  } else if ((redraw || textRedraw) && !windowsHidden) {
     ComposeScreen();
     back->Blt(0, 0, 800, 600, &screen_, 0, 0, 0);
     back->AddDirty(0, 0, 800, 600);

@@ -146,6 +146,11 @@ class CGameMain : public CTask, public CMsgReceiver, public IGameScreenHook, pub
   void StopVoices();
   void StopAllChannels();
   void ComposeScreen();
+  // The window parts and the system buttons over the screen picture.
+  void ComposeParts();
+  // The rectangle the shown parts and the button bar cover, clipped to the screen; false when
+  // it is empty.
+  bool PartsBounds(int& left, int& top, int& right, int& bottom);
   void ReturnToTitle();
   int TextLayerX() const;
   int TextLayerY() const;

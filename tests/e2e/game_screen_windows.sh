@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The windows of the game screen on the headless host: the wheel and Page Up opening the backlog,
-# the wait mark, the cross-fades of hiding and showing.
+# the wait mark, the cross-fades of hiding and showing, the picture while text is revealed.
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/game_screen.bash"
 
@@ -148,5 +148,34 @@ show=$(levels show)
 # Monotonous from the frame's level to the scene's and back, with steps in between.
 check "hide fades: $hide" bash -c 'set -- $1; [ $1 -le 64 ] && [ $6 -eq 128 ] && p=0 && for v; do [ $v -ge $p ] || exit 1; p=$v; done; for v; do [ $v -gt 70 ] && [ $v -lt 122 ] && exit 0; done; exit 1' _ "$hide"
 check "show fades: $show" bash -c 'set -- $1; [ $1 -ge 122 ] && [ $6 -le 64 ] && p=255 && for v; do [ $v -le $p ] || exit 1; p=$v; done; for v; do [ $v -gt 70 ] && [ $v -lt 122 ] && exit 0; done; exit 1' _ "$show"
+
+# ---- while text is revealed only the parts' area is rebuilt, and it looks as when all is ----
+cat > "$WORK/partial.txt" <<'S'
+<SystemIcon ON>
+<WinFrame ON>
+<BgSetColor 0,128,0>
+<UpDate Normal>
+<WinClear>
+あいうえおかきくけこさしすせそたちつてと<KW>
+<KW>
+#
+S
+gs_game "$WORK/partialgame" "$WORK/partial.txt"
+gs_run "$WORK/partialgame" partial partial.txt "wait 8
+shot mid.png
+wait 40
+shot end.png"
+for shot in mid end; do
+  gs_measure "partial.$shot.first" "$WORK/partial/$shot.png" 46 432 22 40
+  gs_measure "partial.$shot.frame" "$WORK/partial/$shot.png" 600 480 200 80
+  gs_measure "partial.$shot.bar" "$WORK/partial/$shot.png" 0 576 800 16
+  gs_measure "partial.$shot.scene" "$WORK/partial/$shot.png" 0 0 800 400
+  gs_measure "partial.$shot.rest" "$WORK/partial/$shot.png" 266 432 220 40
+done
+gs_measure_all
+check "partial: the reveal is under way" test "$(gs_lit partial.mid.rest)" -lt "$(gs_lit partial.end.rest)"
+for region in first frame bar scene; do
+  check "partial: $region as in the whole picture" test "$(gs_m "partial.mid.$region")" = "$(gs_m "partial.end.$region")"
+done
 
 finish
