@@ -85,7 +85,7 @@ void CGameMain::SetSceneMode(int mode, int scene) {
   sceneMode = mode;
   if (IScriptVariables* v = deps_.engine->Variables()) {
     v->SetValue("g_scene_mode", mode == 0 ? 0 : 1);
-    if (mode != 0) v->SetValue("g_scene_no", scene);
+    v->SetValue("g_scene_no", scene);
   }
   if (IHost* host = GetHost()) {
     host->EnableMenuItem(40102, mode == 0);

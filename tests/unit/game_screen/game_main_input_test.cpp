@@ -69,7 +69,7 @@ struct SceneKeyCase {
 
 TEST_F(GameMainInput, SaveAndLoadKeysOnlyOutsideARecollection) {
   const SceneKeyCase cases[] = {
-      {0, 'S', {8}, 0}, {0, 'L', {9}, 0}, {1, 'S', {}, 1}, {1, 'L', {}, 1}, {2, 'S', {}, 1}, {2, 'L', {}, 1},
+      {0, 'S', {8}, 0}, {1, 'S', {}, 1}, {1, 'L', {}, 1}, {0, 'L', {9}, 0}, {2, 'S', {}, 1}, {2, 'L', {}, 1}, {0, 'S', {8}, 0},
   };
   // With the windows hidden a frame without a pending action stops before the interpreter
   // (there is no message window here).
@@ -77,15 +77,13 @@ TEST_F(GameMainInput, SaveAndLoadKeysOnlyOutsideARecollection) {
   for (const SceneKeyCase& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + " key " + std::string(1, static_cast<char>(c.key)));
     opened.clear();
-    game.SetSceneMode(c.mode, 7);
+    game.SetSceneMode(c.mode, c.mode == 0 ? 0 : 7);
     Send(WM_KEYDOWN, c.key);
     Send(WM_KEYUP, c.key);
     game.GameFrame();
     EXPECT_EQ(opened, c.opened);
     EXPECT_EQ(Variable("g_scene_mode"), c.sceneModeVariable);
-    if (c.mode != 0) {
-      EXPECT_EQ(Variable("g_scene_no"), 7);
-    }
+    EXPECT_EQ(Variable("g_scene_no"), c.mode == 0 ? 0 : 7);
   }
 }
 
