@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/confirm_box.h"
 #include "persist/system_data.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
@@ -173,6 +174,58 @@ TEST_F(GameMainInput, TheAutoModeMarkFollowsEverySwitch) {
   EXPECT_EQ(options.autoMode, 1);
   EXPECT_TRUE(host.MenuChecked(40112));
   SetHost(nullptr);
+}
+
+// Answers every question as told and remembers the last one.
+class QuestionHost : public HeadlessHost {
+ public:
+  int MessageBox(const char* text, const char*, unsigned) override {
+    asked = text;
+    return answerOk ? IDOK : IDCANCEL;
+  }
+  std::string asked;
+  bool answerOk = true;
+};
+
+struct TitleCase {
+  int mode;
+  bool answerOk;
+  const char* question;
+  int returned;
+};
+
+TEST_F(GameMainInput, TheReturnToTheTitleAsksInTheWordsOfTheMode) {
+  const TitleCase cases[] = {
+      {0, true, "タイトルに戻ります、宜しいですか？", 1},
+      {0, false, "タイトルに戻ります、宜しいですか？", 0},
+      {1, true, "回想モードに戻ります、宜しいですか？", 1},
+      {2, false, "回想モードに戻ります、宜しいですか？", 0},
+  };
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    QuestionHost host;
+    host.answerOk = c.answerOk;
+    SetHost(&host);
+    CConfirmBox confirm;
+    int returned = 0;
+    GameMainDeps deps;
+    deps.engine = &engine;
+    deps.scene = &scene;
+    deps.options = &options;
+    deps.confirm = &confirm;
+    deps.onReturnToTitle = [&returned] { ++returned; };
+    CGameMain screen;
+    screen.SetDeps(deps);
+    screen.Activate();
+    screen.SetSceneMode(c.mode, 1);
+    screen.windowsHidden = 1;  // a frame without a return stops before the interpreter
+    screen.RequestTitleReturn();
+    EXPECT_EQ(host.asked, c.question);
+    screen.GameFrame();
+    EXPECT_EQ(returned, c.returned);
+    EXPECT_EQ(screen.Running(), c.returned == 0);
+    SetHost(nullptr);
+  }
 }
 
 TEST_F(GameMainInput, NothingIsTakenWhileTheScreenIsStopped) {
