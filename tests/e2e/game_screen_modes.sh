@@ -194,7 +194,7 @@ check "first run: at page 3" test "$(gs_value first_read v.txt flag_a)" = 2
 printf 'wait 3\nkey Control\nwait 60\nvars v.txt\n' > "$WORK/second_read.in"
 mkdir -p "$WORK/second_read"
 "$HEADLESS" --headless --dir "$WORK/first_read.game" --start read.txt --input "$WORK/second_read.in" \
-  --dump "$WORK/second_read" > /dev/null
+  --dump "$WORK/second_read" > /dev/null || echo "the second run ended with status $?" >&2
 check "second run: skipping stops at the first unread page" test "$(gs_value second_read v.txt flag_a)" = 3
 
 finish

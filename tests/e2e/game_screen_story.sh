@@ -181,9 +181,10 @@ if [ -x "$WINDOWED" ]; then
     done
     echo "vars end.txt"
   } > "$WORK/qt.in"
+  status=0
   QT_QPA_PLATFORM=offscreen "$WINDOWED" --dir "$WORK/qt.game" --start story.txt --input "$WORK/qt.in" \
-    --dump "$WORK/qt" > "$WORK/qt.out" 2> "$WORK/qt.err"
-  check "qt: exits 0" test $? -eq 0
+    --dump "$WORK/qt" > "$WORK/qt.out" 2> "$WORK/qt.err" || status=$?
+  check "qt: exits 0" test "$status" -eq 0
   check "qt: branch" test "$(gs_value qt end.txt branch)" = 11
   check "qt: reached the end marker" test "$(gs_value qt end.txt t)" = 1
 fi

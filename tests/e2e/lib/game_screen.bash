@@ -97,8 +97,11 @@ gs_run() {
   mkdir -p "$WORK/$name"
   cp -r "$game" "$WORK/$name.game"
   printf '%s\n' "$input" > "$WORK/$name.in"
+  local status=0
   "$HEADLESS" --headless --dir "$WORK/$name.game" --start "$start" --input "$WORK/$name.in" --dump "$WORK/$name" \
-    "${audio[@]}" > "$WORK/$name.out" 2> "$WORK/$name.err"
+    "${audio[@]}" > "$WORK/$name.out" 2> "$WORK/$name.err" || status=$?
+  # A failed run shows up in the checks of what it should have dumped.
+  [ "$status" -eq 0 ] || echo "run $name ended with status $status" >&2
 }
 
 # gs_value NAME FILE VAR: a variable from the dump FILE of run NAME.
