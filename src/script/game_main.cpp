@@ -541,6 +541,7 @@ int CGameMain::GameFrame() {
     redraw = 1;
   }
   if (windowsHidden) {
+    choiceKey = 0;  // the hidden choices do not move
     if (advanceRequested || hideRequested) {
       advanceRequested = hideRequested = 0;
       HideWindows(false);

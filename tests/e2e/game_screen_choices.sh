@@ -146,6 +146,18 @@ key Return
 wait 5
 vars after.txt"
 check "keys: Down before the choice is not kept" test "$(gs_value early_down v.txt branch)" = 0
+# Nor one pressed while the windows are hidden.
+gs_run "$WORK/game" hidden_down text.txt "$to_choice
+key Escape
+wait 10
+key Down
+wait 2
+key Return
+wait 10
+key Return
+wait 5
+vars v.txt"
+check "keys: Down while hidden is not kept" test "$(gs_value hidden_down v.txt branch)" = 0
 check "keys: Down in the choice moves" test "$(gs_value early_down after.txt branch)" = 10
 
 # ---- the mouse: rectangles with inclusive edges; a miss leaves the choice running ----
