@@ -122,6 +122,7 @@ void CGameApp::ConnectGameObjects() {
   h.gameReceiver = &gameMain;
   h.pauseGame = [this](bool paused) { mesWinDraw.suspended = paused ? 1 : 0; };
   h.pauseWeather = [this](bool paused) { tasks.SetSuspended(kPriorityWeather, kPriorityWeather, paused ? 1 : 0); };
+  h.pendingActions = [this] { gameMain.RunPendingAction(); };
   history.SetDeps(h);
 }
 

@@ -43,6 +43,8 @@ class IHost {
   virtual void SetMenuCheck(int commandId, bool checked) = 0;
   virtual void EnableMenuItem(int commandId, bool enabled) = 0;
   virtual bool IsMenuItemEnabled(int commandId) const = 0;
+  // A new text (cp932) for a menu item.
+  virtual void SetMenuItemText(int commandId, const char* text) = 0;
   virtual int MenuBarHeight() const = 0;
 
   // Shows the changed part of a frame.

@@ -88,9 +88,17 @@ void CGameMain::SetSceneMode(int mode, int scene) {
     v->SetValue("g_scene_no", scene);
   }
   if (IHost* host = GetHost()) {
+    host->SetMenuItemText(40088, mode == 0 ? "ﾀｲﾄﾙへ戻る(&R)" : "回想ﾓｰﾄﾞへ戻る(&R)");
     host->EnableMenuItem(40102, mode == 0);
     host->EnableMenuItem(40103, mode == 0);
   }
+}
+
+void CGameMain::RunPendingAction() {
+  if (!pendingAction) return;
+  int action = pendingAction;
+  pendingAction = 0;
+  CarryOutAction(action);
 }
 
 void CGameMain::StopAllChannels() {
@@ -466,6 +474,8 @@ void CGameMain::ReactToStop(int code) {
     case kStopTW:
     case kStopSpeaker: {
       textActive = 1;
+      // After a speaker line the text that follows decides the read colour.
+      if (code == kStopSpeaker) engine.alreadyRead = engine.IsNextPageRead();
       deps_.window->StartReveal(state, now, engine.alreadyRead);
       revealState = o.textSpeed == 0 ? 0 : 1;
       if (code == kStopSpeaker) {

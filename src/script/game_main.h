@@ -89,6 +89,8 @@ class CGameMain : public CTask, public CMsgReceiver, public IGameScreenHook, pub
 
   // From the menu and the application: an action for the next frame (1–12).
   void PostAction(int action);
+  // Carries out a posted action now (the backlog does so every frame while it is open).
+  void RunPendingAction();
   // The menu's and the T key's return to the title: asks first.
   void RequestTitleReturn();
   // Skip kind of the menu's message skip (0) or the hidden command (1).

@@ -15,6 +15,11 @@ bool HeadlessHost::IsMenuItemEnabled(int commandId) const {
   return it == enabled_.end() || it->second;
 }
 
+std::string HeadlessHost::MenuItemText(int commandId) const {
+  auto it = texts_.find(commandId);
+  return it == texts_.end() ? std::string() : it->second;
+}
+
 bool HeadlessHost::MenuChecked(int commandId) const {
   auto it = checks_.find(commandId);
   return it != checks_.end() && it->second;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
@@ -23,6 +24,9 @@ class HeadlessHost : public IHost {
   void SetMenuCheck(int commandId, bool checked) override { checks_[commandId] = checked; }
   void EnableMenuItem(int commandId, bool enabled) override { enabled_[commandId] = enabled; }
   bool IsMenuItemEnabled(int commandId) const override;
+  void SetMenuItemText(int commandId, const char* text) override { texts_[commandId] = text ? text : ""; }
+  // The text a menu item was given last (empty when it keeps its resource text).
+  std::string MenuItemText(int commandId) const;
   int MenuBarHeight() const override { return 20; }
 
   void Present(const PresentFrame& frame) override;
@@ -58,4 +62,5 @@ class HeadlessHost : public IHost {
   int cursorX_ = 0, cursorY_ = 0;
   const MenuResource* menu_ = nullptr;
   std::map<int, bool> checks_, enabled_;
+  std::map<int, std::string> texts_;
 };

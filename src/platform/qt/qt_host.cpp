@@ -239,6 +239,11 @@ bool QtHost::IsMenuItemEnabled(int commandId) const {
   return it == actions_.end() || it->second->isEnabled();
 }
 
+void QtHost::SetMenuItemText(int commandId, const char* text) {
+  auto it = actions_.find(commandId);
+  if (it != actions_.end()) it->second->setText(FromCp932(text));
+}
+
 int QtHost::MenuBarHeight() const { return window_ ? window_->menuBar()->sizeHint().height() : 0; }
 
 void QtHost::Present(const PresentFrame& frame) {

@@ -64,6 +64,7 @@ class QtHost : public IHost {
   void SetMenuCheck(int commandId, bool checked) override;
   void EnableMenuItem(int commandId, bool enabled) override;
   bool IsMenuItemEnabled(int commandId) const override;
+  void SetMenuItemText(int commandId, const char* text) override;
   int MenuBarHeight() const override;
 
   void Present(const PresentFrame& frame) override;

@@ -26,6 +26,7 @@ class FakeHost : public IHost {
   void SetMenuCheck(int, bool) override {}
   void EnableMenuItem(int, bool) override {}
   bool IsMenuItemEnabled(int) const override { return true; }
+  void SetMenuItemText(int, const char*) override {}
   int MenuBarHeight() const override { return menuBarHeight; }
   void Present(const PresentFrame& frame) override {
     presents.push_back(PresentRecord{frame.dirty, frame.formatCode, frame.pitch, frame.width,

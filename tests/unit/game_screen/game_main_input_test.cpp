@@ -237,3 +237,25 @@ TEST_F(GameMainInput, NothingIsTakenWhileTheScreenIsStopped) {
 }
 
 }  // namespace
+
+TEST(GameMainMenu, RecollectionRenamesTheReturnItemAndGreysSaveAndLoad) {
+  HeadlessHost host;
+  SetHost(&host);
+  VariableTable table;
+  CVariableBinding binding(table);
+  ScriptEngine engine;
+  engine.SetVariables(&binding);
+  GameMainDeps deps;
+  deps.engine = &engine;
+  CGameMain screen;
+  screen.SetDeps(deps);
+  screen.SetSceneMode(1, 3);
+  EXPECT_EQ(host.MenuItemText(40088), "回想ﾓｰﾄﾞへ戻る(&R)");
+  EXPECT_FALSE(host.IsMenuItemEnabled(40102));
+  EXPECT_FALSE(host.IsMenuItemEnabled(40103));
+  screen.SetSceneMode(0, 0);
+  EXPECT_EQ(host.MenuItemText(40088), "ﾀｲﾄﾙへ戻る(&R)");
+  EXPECT_TRUE(host.IsMenuItemEnabled(40102));
+  EXPECT_TRUE(host.IsMenuItemEnabled(40103));
+  SetHost(nullptr);
+}
