@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "app/log.h"
+#include "graphics/blit_vector.h"
 #include "graphics/cpu_features.h"
 #include "graphics/surface_internal.h"
 
@@ -31,22 +32,6 @@ void Alpha16RowScalar(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w)
     d = static_cast<uint16_t>(Alpha16Pixel<F>(s, d, a[x]));
     std::memcpy(dst + 2 * x, &d, 2);
   }
-}
-
-// Per field of eight 16-bit pixels: (s·W + d·(256 − W)) >> 8, all in 16-bit lanes (the sum is
-// at most 63 · 256).
-template <int F>
-inline __m128i Mix16x8(__m128i s, __m128i d, __m128i w, __m128i iw) {
-  __m128i out = _mm_setzero_si128();
-  for (int i = 0; i < 3; ++i) {
-    const int sh = Fields16<F>::shift[i];
-    const __m128i m = _mm_set1_epi16(static_cast<short>(Fields16<F>::max[i]));
-    __m128i sf = _mm_and_si128(_mm_srli_epi16(s, sh), m);
-    __m128i df = _mm_and_si128(_mm_srli_epi16(d, sh), m);
-    __m128i f = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sf, w), _mm_mullo_epi16(df, iw)), 8);
-    out = _mm_or_si128(out, _mm_slli_epi16(f, sh));
-  }
-  return out;
 }
 
 template <int F>
@@ -80,20 +65,6 @@ void Alpha16RowVector(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w)
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
-template <int F>
-inline __m256i Mix16x16(__m256i s, __m256i d, __m256i w, __m256i iw) {
-  __m256i out = _mm256_setzero_si256();
-  for (int i = 0; i < 3; ++i) {
-    const int sh = Fields16<F>::shift[i];
-    const __m256i m = _mm256_set1_epi16(static_cast<short>(Fields16<F>::max[i]));
-    __m256i sf = _mm256_and_si256(_mm256_srli_epi16(s, sh), m);
-    __m256i df = _mm256_and_si256(_mm256_srli_epi16(d, sh), m);
-    __m256i f = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sf, w), _mm256_mullo_epi16(df, iw)), 8);
-    out = _mm256_or_si256(out, _mm256_slli_epi16(f, sh));
-  }
-  return out;
-}
-
 template <int F>
 void Alpha16RowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
   const __m256i zero = _mm256_setzero_si256();
@@ -237,9 +208,6 @@ __attribute__((target("avx2"))) void AlphaStepRow8888Avx2(uint8_t* dst, const ui
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i ones = _mm256_set1_epi32(-1);
-  // Byte k of the 32 takes the alpha of pixel k / 4.
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
-                                          4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
   int x = 0;
   for (; x + 8 <= w; x += 8) {
     uint64_t a8;
@@ -251,9 +219,8 @@ __attribute__((target("avx2"))) void AlphaStepRow8888Avx2(uint8_t* dst, const ui
       continue;
     }
     __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * x));
-    __m128i a128 = _mm_cvtsi64_si128(static_cast<long long>(a8));
-    // Lane 0 reads pixels 0-3, lane 1 pixels 4-7: put the same eight bytes in both lanes.
-    __m256i aw = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(a128), spread);
+    // Byte k of the 32 takes the alpha of pixel k / 4.
+    __m256i aw = Spread8888x8(a8);
     __m256i alo = _mm256_unpacklo_epi8(aw, zero), ahi = _mm256_unpackhi_epi8(aw, zero);
     __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c255, alo), _mm256_unpacklo_epi8(d, zero)),
                                   _mm256_mullo_epi16(alo, _mm256_unpacklo_epi8(s, zero)));
@@ -273,9 +240,8 @@ __attribute__((target("avx2"))) void AlphaStepRow8888Avx2(uint8_t* dst, const ui
 // handled per round with the weights spread by byte shuffles.
 __attribute__((target("ssse3"))) void AlphaStepRow888Ssse3(uint8_t* dst, const uint8_t* src,
                                                            const uint8_t* a, int w) {
-  const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
-  const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
-  const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  __m128i spreads[3];
+  LoadSpread888(spreads);
   int x = 0;
   for (; x + 16 <= w; x += 16) {
     __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
@@ -283,7 +249,6 @@ __attribute__((target("ssse3"))) void AlphaStepRow888Ssse3(uint8_t* dst, const u
     if (zeroMask == 0xFFFF) continue;
     uint8_t* d = dst + 3 * x;
     const uint8_t* s = src + 3 * x;
-    const __m128i spreads[3] = {spread0, spread1, spread2};
     for (int k = 0; k < 3; ++k) {
       __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
       __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16 * k));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "graphics/blit_vector.h"
 #include "graphics/cpu_features.h"
 #include "graphics/surface_internal.h"
 
@@ -29,20 +30,6 @@ inline __m128i TableMix16(__m128i s, __m128i d, __m128i aw) {
   __m128i lo = TableMix8(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(aw, zero));
   __m128i hi = TableMix8(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(aw, zero));
   return _mm_packus_epi16(lo, hi);
-}
-
-template <int F>
-inline __m128i Mix16x8(__m128i s, __m128i d, __m128i ws, __m128i wd) {
-  __m128i out = _mm_setzero_si128();
-  for (int i = 0; i < 3; ++i) {
-    const int sh = Fields16<F>::shift[i];
-    const __m128i m = _mm_set1_epi16(static_cast<short>(Fields16<F>::max[i]));
-    __m128i sf = _mm_and_si128(_mm_srli_epi16(s, sh), m);
-    __m128i df = _mm_and_si128(_mm_srli_epi16(d, sh), m);
-    __m128i f = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sf, ws), _mm_mullo_epi16(df, wd)), 8);
-    out = _mm_or_si128(out, _mm_slli_epi16(f, sh));
-  }
-  return out;
 }
 
 // ---- BlendConst rows: out, back, front, w pixels, alpha 1 … 254 ----
@@ -123,20 +110,6 @@ void ConstTableAvx2(uint8_t* out, const uint8_t* back, const uint8_t* front, int
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), TableMix32(f, b, a));
   }
   ConstTableBytes(out + i, back + i, front + i, n - i, alpha);
-}
-
-template <int F>
-inline __m256i Mix16x16(__m256i s, __m256i d, __m256i ws, __m256i wd) {
-  __m256i out = _mm256_setzero_si256();
-  for (int i = 0; i < 3; ++i) {
-    const int sh = Fields16<F>::shift[i];
-    const __m256i m = _mm256_set1_epi16(static_cast<short>(Fields16<F>::max[i]));
-    __m256i sf = _mm256_and_si256(_mm256_srli_epi16(s, sh), m);
-    __m256i df = _mm256_and_si256(_mm256_srli_epi16(d, sh), m);
-    __m256i f = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sf, ws), _mm256_mullo_epi16(df, wd)), 8);
-    out = _mm256_or_si256(out, _mm256_slli_epi16(f, sh));
-  }
-  return out;
 }
 
 template <int F>
@@ -221,10 +194,8 @@ void Mask8888Vector(uint8_t* out, const uint8_t* before, const uint8_t* after, c
 
 __attribute__((target("ssse3"))) void Mask888Vector(uint8_t* out, const uint8_t* before,
                                                     const uint8_t* after, const uint8_t* m, int w) {
-  const __m128i spreads[3] = {
-      _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
-      _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
-      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+  __m128i spreads[3];
+  LoadSpread888(spreads);
   int x = 0;
   for (; x + 16 <= w; x += 16) {
     __m128i m16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
@@ -242,13 +213,11 @@ __attribute__((target("ssse3"))) void Mask888Vector(uint8_t* out, const uint8_t*
 #pragma GCC target("avx2")
 void Mask8888Avx2(uint8_t* out, const uint8_t* before, const uint8_t* after,
                                                   const uint8_t* m, int w) {
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
-                                          4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
   int x = 0;
   for (; x + 8 <= w; x += 8) {
     uint64_t m8;
     std::memcpy(&m8, m + x, 8);
-    __m256i mw = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(m8))), spread);
+    __m256i mw = Spread8888x8(m8);
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(after + 4 * x));
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + 4 * x));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), TableMix32(a, b, mw));

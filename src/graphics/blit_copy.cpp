@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphics/blit_vector.h"
 #include "graphics/cpu_features.h"
 #include "graphics/surface_internal.h"
 
@@ -17,10 +18,8 @@ namespace {
 __attribute__((target("ssse3"))) int KeyCopy888Ssse3(uint8_t* dst, const uint8_t* src, int w) {
   const __m128i widen = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m128i key = _mm_set1_epi32(static_cast<int>(kKey24));
-  const __m128i spreads[3] = {
-      _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
-      _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
-      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+  __m128i spreads[3];
+  LoadSpread888(spreads);
   int x = 0;
   for (; x + 16 <= w; x += 16) {
     const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));

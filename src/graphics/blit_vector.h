@@ -1,0 +1,66 @@
+// Vector pieces shared by the blitter files: the field mix of the 16-bit formats and the byte
+// spreads that give every byte of a 24- or 32-bit row the value of the pixel it belongs to.
+#pragma once
+#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "graphics/surface_internal.h"
+
+namespace blit {
+
+// Sixteen 24-bit pixels fill three vectors; byte k of the 48 takes byte k / 3 of the source.
+alignas(16) inline constexpr uint8_t kSpread888[3][16] = {
+    {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
+    {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
+    {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15}};
+
+// The shuffle controls of kSpread888, for _mm_shuffle_epi8.
+inline void LoadSpread888(__m128i out[3]) {
+  for (int k = 0; k < 3; ++k) out[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread888[k]));
+}
+
+// Per field of eight 16-bit pixels: (s·ws + d·wd) >> 8, all in 16-bit lanes (the sum is at most
+// 63 · 256).
+template <int F>
+inline __m128i Mix16x8(__m128i s, __m128i d, __m128i ws, __m128i wd) {
+  __m128i out = _mm_setzero_si128();
+  for (int i = 0; i < 3; ++i) {
+    const int sh = Fields16<F>::shift[i];
+    const __m128i m = _mm_set1_epi16(static_cast<short>(Fields16<F>::max[i]));
+    __m128i sf = _mm_and_si128(_mm_srli_epi16(s, sh), m);
+    __m128i df = _mm_and_si128(_mm_srli_epi16(d, sh), m);
+    __m128i f = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sf, ws), _mm_mullo_epi16(df, wd)), 8);
+    out = _mm_or_si128(out, _mm_slli_epi16(f, sh));
+  }
+  return out;
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// Mix16x8 on sixteen pixels.
+template <int F>
+inline __m256i Mix16x16(__m256i s, __m256i d, __m256i ws, __m256i wd) {
+  __m256i out = _mm256_setzero_si256();
+  for (int i = 0; i < 3; ++i) {
+    const int sh = Fields16<F>::shift[i];
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(Fields16<F>::max[i]));
+    __m256i sf = _mm256_and_si256(_mm256_srli_epi16(s, sh), m);
+    __m256i df = _mm256_and_si256(_mm256_srli_epi16(d, sh), m);
+    __m256i f = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sf, ws), _mm256_mullo_epi16(df, wd)), 8);
+    out = _mm256_or_si256(out, _mm256_slli_epi16(f, sh));
+  }
+  return out;
+}
+
+// Eight 32-bit pixels: byte k of the 32 takes byte k / 4 of eight bytes found in both 128-bit
+// lanes (the shuffle does not cross lanes).
+inline __m256i Spread8888x8(uint64_t eight) {
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
+                                          4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
+}
+#pragma GCC pop_options
+
+}  // namespace blit
