@@ -54,6 +54,10 @@ inline int Coverage(const uint8_t* up, const uint8_t* mid, const uint8_t* down, 
   return k;
 }
 
+// A pixel layout and whether the surface is in DIB mode, for choosing a drawing routine.
+template <class F, bool kDib>
+struct FormatTag {};
+
 // Colour and alpha of one pixel after laying ink of opacity p over it.
 inline void Composite(int& cr, int& cg, int& cb, uint8_t& alpha, int p, int ir, int ig, int ib) {
   const int a = alpha;
@@ -338,53 +342,38 @@ int CFontDraw::DrawString(CDirectDrawSurface* surface, const char* text) {
   drawable = drawable && surface->alpha.width == surface->Width() && surface->alpha.height == surface->Height();
 
   // One routine per (look, format), chosen once for the whole text.
+  using Routine = void (CFontDraw::*)(CDirectDrawSurface*, const Job&);
   struct Choice {
     int cellScale;  // 1: glyph at H drawn at (4, 4); 2: at 2H drawn at (8, 8)
-    void (CFontDraw::*routine)(CDirectDrawSurface*, const Job&);
+    Routine routine;
   };
   Choice choice{0, nullptr};
   if (drawable) {
-    const int format = surface->FormatCode();
+    // DIB mode shares the 888 layout; only the anti-aliased look weighs its coverage differently.
+    const auto byFormat = [format = surface->FormatCode()](auto pick) -> Routine {
+      switch (format) {
+        case kFormatDib: return pick(FormatTag<F888, true>{});
+        case kFormat888: return pick(FormatTag<F888, false>{});
+        case kFormat555: return pick(FormatTag<F555, false>{});
+        case kFormat565: return pick(FormatTag<F565, false>{});
+        case kFormat8888: return pick(FormatTag<F8888, false>{});
+        default: return nullptr;
+      }
+    };
     switch (style_) {
       case kPlain:
-        choice.cellScale = 1;
-        switch (format) {
-          case kFormatDib:
-          case kFormat888: choice.routine = &CFontDraw::Plain<F888>; break;
-          case kFormat555: choice.routine = &CFontDraw::Plain<F555>; break;
-          case kFormat565: choice.routine = &CFontDraw::Plain<F565>; break;
-          case kFormat8888: choice.routine = &CFontDraw::Plain<F8888>; break;
-        }
+        choice = {1, byFormat([]<class F, bool kDib>(FormatTag<F, kDib>) { return &CFontDraw::Plain<F>; })};
         break;
       case kAntiAliased:
-        choice.cellScale = 2;
-        switch (format) {
-          case kFormatDib: choice.routine = &CFontDraw::AntiAliased<F888, true>; break;
-          case kFormat888: choice.routine = &CFontDraw::AntiAliased<F888, false>; break;
-          case kFormat555: choice.routine = &CFontDraw::AntiAliased<F555, false>; break;
-          case kFormat565: choice.routine = &CFontDraw::AntiAliased<F565, false>; break;
-          case kFormat8888: choice.routine = &CFontDraw::AntiAliased<F8888, false>; break;
-        }
+        choice = {2, byFormat([]<class F, bool kDib>(FormatTag<F, kDib>) { return &CFontDraw::AntiAliased<F, kDib>; })};
         break;
       case kOutlined:
-        choice.cellScale = 2;
-        switch (format) {
-          case kFormatDib:
-          case kFormat888: choice.routine = &CFontDraw::Outlined<F888>; break;
-          case kFormat555: choice.routine = &CFontDraw::Outlined<F555>; break;
-          case kFormat565: choice.routine = &CFontDraw::Outlined<F565>; break;
-          case kFormat8888: choice.routine = &CFontDraw::Outlined<F8888>; break;
-        }
+        choice = {2, byFormat([]<class F, bool kDib>(FormatTag<F, kDib>) { return &CFontDraw::Outlined<F>; })};
         break;
       case kOutlinedAntiAliased:
-        choice.cellScale = 2;
-        switch (format) {
-          case kFormatDib:
-          case kFormat888: choice.routine = &CFontDraw::OutlinedAntiAliased<F888>; break;
-          case kFormat555: choice.routine = &CFontDraw::OutlinedAntiAliased<F555>; break;
-          case kFormat565: choice.routine = &CFontDraw::OutlinedAntiAliased<F565>; break;
-          case kFormat8888: choice.routine = &CFontDraw::OutlinedAntiAliased<F8888>; break;
-        }
+        choice = {2, byFormat([]<class F, bool kDib>(FormatTag<F, kDib>) {
+                    return &CFontDraw::OutlinedAntiAliased<F>;
+                  })};
         break;
       default: break;  // 1, 5, 6 draw nothing
     }
