@@ -5,19 +5,11 @@
 #include <cstring>
 
 #include "effects/transitions/fades.h"
+#include "effects/transitions/work_surface.h"
 #include "graphics/surface.h"
 #include "graphics/trig_tables.h"
 
 namespace {
-
-std::unique_ptr<CDirectDrawSurface> WorkSurfaceFor(CDirectDrawSurface* screen) {
-  if (!screen || !screen->HasPixels()) return nullptr;
-  auto work = std::make_unique<CDirectDrawSurface>();
-  if (work->CreateInFormat(screen->Width(), screen->Height(), CDirectDrawSurface::kCapsSystemMemory,
-                           screen->FormatCode()) != 0)
-    return nullptr;
-  return work;
-}
 
 bool SameShape(const CDirectDrawSurface* a, const CDirectDrawSurface* b) {
   return a && b && a->HasPixels() && b->HasPixels() && a->FormatCode() == b->FormatCode() &&
@@ -83,7 +75,7 @@ CRasterTransition::~CRasterTransition() = default;
 
 int CRasterTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
                              CDirectDrawSurface* before, CDirectDrawSurface* after) {
-  work_ = WorkSurfaceFor(screenSurface);
+  work_ = MakeSurfaceLike(screenSurface);
   if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after)) {
     work_.reset();
     CopyWholeSurface(screenSurface, after);
@@ -205,7 +197,7 @@ void CWaterTransition::Ripple(CDirectDrawSurface* dst, CDirectDrawSurface* src, 
 
 int CWaterTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
                             CDirectDrawSurface* before, CDirectDrawSurface* after) {
-  work_ = WorkSurfaceFor(screenSurface);
+  work_ = MakeSurfaceLike(screenSurface);
   if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after)) {
     work_.reset();
     CopyWholeSurface(screenSurface, after);
@@ -281,7 +273,7 @@ void CWhirlTransition::BuildTables(int width, int height) {
 
 int CWhirlTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
                             CDirectDrawSurface* before, CDirectDrawSurface* after) {
-  work_ = WorkSurfaceFor(screenSurface);
+  work_ = MakeSurfaceLike(screenSurface);
   if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after) ||
       screenSurface->Width() < 4 || screenSurface->Height() < 4) {
     work_.reset();
@@ -347,7 +339,7 @@ int CZoomTransition::Start(int startScale, int endScale, uint32_t durationMs,
                            CDirectDrawSurface* screenSurface, CDirectDrawSurface* before,
                            CDirectDrawSurface* after) {
   work_.reset();
-  if (startScale != endScale) work_ = WorkSurfaceFor(screenSurface);
+  if (startScale != endScale) work_ = MakeSurfaceLike(screenSurface);
   if (!work_ || !SameShape(screenSurface, after)) {
     work_.reset();
     CopyWholeSurface(screenSurface, after);

@@ -1,5 +1,6 @@
 #include "effects/transitions/fades.h"
 
+#include "effects/transitions/work_surface.h"
 #include "graphics/surface.h"
 
 void CopyWholeSurface(CDirectDrawSurface* dst, CDirectDrawSurface* src) {
@@ -89,10 +90,8 @@ int CNoiseTransition::Start(CDirectDrawSurface* screenSurface, CDirectDrawSurfac
                             CDirectDrawSurface* after, uint32_t durationMs) {
   noise_.reset();
   if (!screenSurface || !screenSurface->HasPixels()) return 0;
-  auto noise = std::make_unique<CDirectDrawSurface>();
-  if (noise->CreateInFormat(screenSurface->Width(), screenSurface->Height(),
-                            CDirectDrawSurface::kCapsSystemMemory,
-                            screenSurface->FormatCode()) != 0) {
+  auto noise = MakeSurfaceLike(screenSurface);
+  if (!noise) {
     CopyWholeSurface(screenSurface, after);
     return 0;
   }

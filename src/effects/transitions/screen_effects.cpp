@@ -7,19 +7,11 @@
 #include <cstring>
 
 #include "effects/transitions/fades.h"
+#include "effects/transitions/work_surface.h"
 #include "graphics/surface.h"
 #include "graphics/trig_tables.h"
 
 namespace {
-
-std::unique_ptr<CDirectDrawSurface> WorkLike(CDirectDrawSurface* screen) {
-  if (!screen || !screen->HasPixels()) return nullptr;
-  auto work = std::make_unique<CDirectDrawSurface>();
-  if (work->CreateInFormat(screen->Width(), screen->Height(), CDirectDrawSurface::kCapsSystemMemory,
-                           screen->FormatCode()) != 0)
-    return nullptr;
-  return work;
-}
 
 // A 24-bit image of the screen's size holding the source picture.
 std::unique_ptr<CDIB> ImageOf(CDirectDrawSurface* source, int w, int h) {
@@ -100,7 +92,7 @@ CRotateEffect::~CRotateEffect() = default;
 
 int CRotateEffect::Start(uint32_t durationMs, bool counterClockwise,
                          CDirectDrawSurface* screenSurface, CDirectDrawSurface* source) {
-  work_ = WorkLike(screenSurface);
+  work_ = MakeSurfaceLike(screenSurface);
   if (!work_ || !source) {
     work_.reset();
     return 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "effects/transitions/fades.h"
+#include "effects/transitions/work_surface.h"
 #include "graphics/surface.h"
 
 CScrollTransition::CScrollTransition(const TransitionEnv* env)
@@ -104,13 +105,7 @@ int CScroll2Transition::Start(uint32_t durationMs, int x0, int y0, int x1, int y
   ox_ = ox;
   oy_ = oy;
   bool moves = Prepare(durationMs, x0, y0, x1, y1, screenSurface, scrollSurface, cleanScene);
-  if (moves && screenSurface && screenSurface->HasPixels()) {
-    auto work = std::make_unique<CDirectDrawSurface>();
-    if (work->CreateInFormat(screenSurface->Width(), screenSurface->Height(),
-                             CDirectDrawSurface::kCapsSystemMemory,
-                             screenSurface->FormatCode()) == 0)
-      work_ = std::move(work);
-  }
+  if (moves) work_ = MakeSurfaceLike(screenSurface);
   if (!moves || !work_) {
     ShowView(x1, y1);
     if (cleanScene_) ComposeInto(cleanScene_, x1, y1);

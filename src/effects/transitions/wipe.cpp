@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "effects/transitions/fades.h"
+#include "effects/transitions/work_surface.h"
 #include "graphics/surface.h"
 
 CWipeTransition::CWipeTransition(const TransitionEnv* env) : CTransition("CWipeTransition", env) {}
@@ -14,10 +15,8 @@ int CWipeTransition::Start(CDirectDrawSurface* screenSurface, CDirectDrawSurface
                            uint32_t durationMs) {
   work_.reset();
   if (!screenSurface || !screenSurface->HasPixels()) return 0;
-  auto work = std::make_unique<CDirectDrawSurface>();
-  if (work->CreateInFormat(screenSurface->Width(), screenSurface->Height(),
-                           CDirectDrawSurface::kCapsSystemMemory,
-                           screenSurface->FormatCode()) != 0) {
+  auto work = MakeSurfaceLike(screenSurface);
+  if (!work) {
     CopyWholeSurface(screenSurface, after);
     return 0;
   }
