@@ -94,18 +94,21 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
   SoundFormat format;
   std::vector<uint8_t> pcm;
   uint32_t size = 0;
+  // Decodes the whole of an opened conversion into pcm: 0, or 9 when it fails.
+  const auto convertWhole = [&](CAcm& acm) {
+    format = acm.DestFormat();
+    size = acm.DestSize();
+    pcm.resize(static_cast<size_t>(size) + 4096);
+    if (acm.ConvertAll(pcm.data()) == 0) return 0;
+    g_log.Write("CSoundBuffer::Acmでの変換に失敗");
+    return 9;
+  };
   try {
     if (!IsRiffWave(image, length)) {
       CAcm acm;
       int mp3 = acm.Open(image, length);
       if (mp3 == 0) {
-        format = acm.DestFormat();
-        size = acm.DestSize();
-        pcm.resize(static_cast<size_t>(size) + 4096);
-        if (acm.ConvertAll(pcm.data()) != 0) {
-          g_log.Write("CSoundBuffer::Acmでの変換に失敗");
-          return 9;
-        }
+        if (int rc = convertWhole(acm)) return rc;
       } else {
         COggVorbis ogg;
         // A static buffer holds the whole sound; a claimed length beyond a gigabyte is refused.
@@ -135,13 +138,7 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
           g_log.Write("CSoundBuffer::非対応のWAVE FORMAT");
           return 6;
         }
-        format = acm.DestFormat();
-        size = acm.DestSize();
-        pcm.resize(static_cast<size_t>(size) + 4096);
-        if (acm.ConvertAll(pcm.data()) != 0) {
-          g_log.Write("CSoundBuffer::Acmでの変換に失敗");
-          return 9;
-        }
+        if (int rc = convertWhole(acm)) return rc;
       } else {
         format = SoundFormat::Pcm(wave.channels, wave.samplesPerSec, wave.bitsPerSample);
         if (wave.blockAlign != format.blockAlign) {
