@@ -12,23 +12,10 @@ namespace {
 constexpr int kW = 40, kH = 24;
 const Rgb kNew{10, 200, 30};
 
-// Every pixel tells its own column and row.
-Rgb Coded(int x, int y) { return {6 * x, 77, 10 * y}; }
-
-std::unique_ptr<CDirectDrawSurface> CodedPicture() {
-  auto s = MakeSurface(kFormat8888, kW, kH);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      const Rgb c = Coded(x, y);
-      s->FillRect(x, y, 1, 1, c.r, c.g, c.b);
-    }
-  return s;
-}
-
 struct DistortFixture {
   DistortFixture()
       : screen(MakeSolid(kFormat8888, kW, kH, {0, 0, 0})),
-        before(CodedPicture()),
+        before(MakeCoded(kW, kH)),
         after(MakeSolid(kFormat8888, kW, kH, kNew)) {}
   Harness h;
   std::unique_ptr<CDirectDrawSurface> screen, before, after;

@@ -84,6 +84,20 @@ inline std::unique_ptr<CDirectDrawSurface> MakeSolid(int format, int w, int h, R
   return s;
 }
 
+// A colour that tells its own column and row.
+inline Rgb Coded(int x, int y) { return {6 * x, 77, 10 * y}; }
+
+// An 8888 picture of w × h whose pixel (x, y) is Coded(x, y).
+inline std::unique_ptr<CDirectDrawSurface> MakeCoded(int w, int h) {
+  auto s = MakeSurface(kFormat8888, w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = Coded(x, y);
+      s->FillRect(x, y, 1, 1, c.r, c.g, c.b);
+    }
+  return s;
+}
+
 // True when every pixel of the rectangle has the given stored fields.
 inline ::testing::AssertionResult RegionIs(const CDirectDrawSurface& s, int x0, int y0, int w,
                                            int h, Rgb fields) {

@@ -11,20 +11,8 @@ namespace {
 
 constexpr int kW = 40, kH = 24;
 
-Rgb Coded(int x, int y) { return {6 * x, 77, 10 * y}; }
-
-std::unique_ptr<CDirectDrawSurface> CodedPicture() {
-  auto s = MakeSurface(kFormat8888, kW, kH);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      const Rgb c = Coded(x, y);
-      s->FillRect(x, y, 1, 1, c.r, c.g, c.b);
-    }
-  return s;
-}
-
 struct EffectFixture {
-  EffectFixture() : screen(MakeSolid(kFormat8888, kW, kH, {0, 0, 0})), source(CodedPicture()) {
+  EffectFixture() : screen(MakeSolid(kFormat8888, kW, kH, {0, 0, 0})), source(MakeCoded(kW, kH)) {
     tables.BuildComputed(kW, kH);
     set = std::make_unique<CTransitionSet>(h.env, &tables, kW, kH);
   }
