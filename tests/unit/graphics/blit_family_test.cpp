@@ -9,12 +9,8 @@
 namespace {
 
 using fixture::GetPixel;
+using fixture::Make;
 using fixture::SetPixel;
-
-CDirectDrawSurface* Make(CDirectDrawSurface& s, int w, int h, int format) {
-  EXPECT_EQ(s.CreateInFormat(w, h, CDirectDrawSurface::kCapsSystemMemory, format), 0);
-  return &s;
-}
 int LayoutOf(int f) { return f == kFormatDib ? kFormat888 : f; }
 uint32_t KeyOf(int f) {
   f = LayoutOf(f);

@@ -92,6 +92,12 @@ inline uint32_t RandomPixel(int format, std::mt19937& rng) {
   }
 }
 
+// Creates s in system memory and returns it, for use inside an expression.
+inline CDirectDrawSurface* Make(CDirectDrawSurface& s, int w, int h, int format) {
+  EXPECT_EQ(s.CreateInFormat(w, h, CDirectDrawSurface::kCapsSystemMemory, format), 0);
+  return &s;
+}
+
 inline void SetPixel(CDirectDrawSurface& s, int x, int y, uint32_t v) {
   const int b = BytesPerPixel(s.formatCode);
   std::memcpy(s.Row(y) + x * b, &v, static_cast<size_t>(b));

@@ -13,12 +13,8 @@
 namespace {
 
 using fixture::GetPixel;
+using fixture::Make;
 using fixture::SetPixel;
-
-CDirectDrawSurface* Make(CDirectDrawSurface& s, int w, int h, int format) {
-  EXPECT_EQ(s.CreateInFormat(w, h, CDirectDrawSurface::kCapsSystemMemory, format), 0);
-  return &s;
-}
 
 class EveryFormat : public ::testing::TestWithParam<int> {};
 
