@@ -41,12 +41,16 @@ bool CScrollTransition::Prepare(uint32_t durationMs, int x0, int y0, int x1, int
 int CScrollTransition::Start(uint32_t durationMs, int x0, int y0, int x1, int y1,
                              CDirectDrawSurface* screenSurface,
                              CDirectDrawSurface* scrollSurface, CDirectDrawSurface* cleanScene) {
-  if (!Prepare(durationMs, x0, y0, x1, y1, screenSurface, scrollSurface, cleanScene)) {
-    ShowView(x1, y1);
-    if (cleanScene_) ComposeInto(cleanScene_, x1, y1);
+  return Launch(Prepare(durationMs, x0, y0, x1, y1, screenSurface, scrollSurface, cleanScene), durationMs);
+}
+
+int CScrollTransition::Launch(bool runs, uint32_t durationMs) {
+  if (!runs) {
+    ShowView(x1_, y1_);
+    if (cleanScene_) ComposeInto(cleanScene_, x1_, y1_);
     return 0;
   }
-  Begin(screenSurface, nullptr, nullptr, durationMs);
+  Begin(screen, nullptr, nullptr, durationMs);
   SetTiming(StepTiming::ForUnits(duration, distance_));
   return 1;
 }
@@ -106,14 +110,7 @@ int CScroll2Transition::Start(uint32_t durationMs, int x0, int y0, int x1, int y
   oy_ = oy;
   bool moves = Prepare(durationMs, x0, y0, x1, y1, screenSurface, scrollSurface, cleanScene);
   if (moves) work_ = MakeSurfaceLike(screenSurface);
-  if (!moves || !work_) {
-    ShowView(x1, y1);
-    if (cleanScene_) ComposeInto(cleanScene_, x1, y1);
-    return 0;
-  }
-  Begin(screenSurface, nullptr, nullptr, durationMs);
-  SetTiming(StepTiming::ForUnits(duration, distance_));
-  return 1;
+  return Launch(moves && work_, durationMs);
 }
 
 void CScroll2Transition::ComposeInto(CDirectDrawSurface* target, int x, int y) {

@@ -29,6 +29,8 @@ class CScrollTransition : public CTransition {
   bool Prepare(uint32_t durationMs, int x0, int y0, int x1, int y1,
                CDirectDrawSurface* screenSurface, CDirectDrawSurface* scrollSurface,
                CDirectDrawSurface* cleanScene);
+  // After Prepare: starts the pan when it runs (1), else shows the end view at once (0).
+  int Launch(bool runs, uint32_t durationMs);
   // Draws the view at (x, y) of the scroll surface into a screen-size target.
   virtual void ComposeInto(CDirectDrawSurface* target, int x, int y);
   // Shows the view at (x, y) on the screen.
