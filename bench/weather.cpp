@@ -12,41 +12,20 @@
 #include "effects/effect_tables.h"
 #include "effects/weather/weather.h"
 #include "graphics/pixel_format.h"
+#include "bmp_fixture.h"
 #include "platform/clock.h"
 
 namespace {
 
+// A sheet of round blobs of the colour on green (the colour key), one in every cell-sized square.
 void WriteBmp(const std::string& path, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  const int stride = (w * 3 + 3) & ~3;
-  const uint32_t imageSize = uint32_t(stride) * h, fileSize = 54 + imageSize;
-  std::vector<uint8_t> f(fileSize, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
-  };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, fileSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(w));
-  put32(22, uint32_t(h));
-  f[26] = 1;
-  f[28] = 24;
-  put32(34, imageSize);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = &f[54 + size_t(y) * stride + size_t(x) * 3];
-      // A round blob on green (the colour key) in every cell-sized square.
-      const int cx = x % h - h / 2, cy = y - h / 2;
-      const bool inside = cx * cx + cy * cy < (h / 2) * (h / 2);
-      p[0] = inside ? b : 0;
-      p[1] = inside ? g : 255;
-      p[2] = inside ? r : 0;
-    }
-  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(f.data(), 1, f.size(), file);
-    std::fclose(file);
-  }
+  fixture::WriteFileBytes(path, fixture::MakeBmp24(w, h, [&](int x, int y, uint8_t* p) {
+    const int cx = x % h - h / 2, cy = y - h / 2;
+    const bool inside = cx * cx + cy * cy < (h / 2) * (h / 2);
+    p[0] = inside ? b : 0;
+    p[1] = inside ? g : 255;
+    p[2] = inside ? r : 0;
+  }));
 }
 
 // The pictures the effects read, in a scratch folder that is the working directory.

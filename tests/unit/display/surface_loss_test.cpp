@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_fixture.h"
 #include "app/log.h"
 #include "display_fixture.h"
 #include "graphics/pixel_format.h"
@@ -16,30 +17,11 @@ namespace {
 
 // A 24-bit bottom-up BMP of w × h whose pixel (x, y) is (r, g, b) = (x * 16, y * 16, 99).
 std::vector<uint8_t> MakeBmp(int w, int h) {
-  const int stride = (w * 3 + 3) & ~3;
-  const uint32_t imageSize = uint32_t(stride) * h, fileSize = 54 + imageSize;
-  std::vector<uint8_t> f(fileSize, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
-  };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, fileSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(w));
-  put32(22, uint32_t(h));
-  f[26] = 1;
-  f[28] = 24;
-  put32(34, imageSize);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = &f[54 + size_t(h - 1 - y) * stride + size_t(x) * 3];
-      p[0] = 99;
-      p[1] = uint8_t(y * 16);
-      p[2] = uint8_t(x * 16);
-    }
-  return f;
+  return fixture::MakeBmp24(w, h, [](int x, int y, uint8_t* p) {
+    p[0] = 99;
+    p[1] = uint8_t(y * 16);
+    p[2] = uint8_t(x * 16);
+  });
 }
 
 class SurfaceLossTest : public DisplayTest {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_fixture.h"
 #include "effects/weather/weather.h"
 #include "graphics/pixel_format.h"
 #include "platform/clock.h"
@@ -17,33 +18,7 @@ namespace weather_test {
 
 // A 24-bit BMP of w × h filled with one colour.
 inline void WriteBmp(const std::string& path, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  const int stride = (w * 3 + 3) & ~3;
-  const uint32_t imageSize = uint32_t(stride) * h, fileSize = 54 + imageSize;
-  std::vector<uint8_t> f(fileSize, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
-  };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, fileSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(w));
-  put32(22, uint32_t(h));
-  f[26] = 1;
-  f[28] = 24;
-  put32(34, imageSize);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = &f[54 + size_t(y) * stride + size_t(x) * 3];
-      p[0] = b;
-      p[1] = g;
-      p[2] = r;
-    }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fwrite(f.data(), 1, f.size(), file);
-  std::fclose(file);
+  ASSERT_TRUE(fixture::WriteFileBytes(path, fixture::MakeFlatBmp24(w, h, r, g, b)));
 }
 
 class WeatherTest : public testing::Test {
