@@ -6,18 +6,12 @@
 //
 // "core_percent" is the share of one core that one second of sound costs.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <unistd.h>
-#include <vorbis/vorbisenc.h>
 
 #include <time.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +25,7 @@
 #include "platform/sound_device.h"
 #include "resources/archive.h"
 #include "resources/archive_writer.h"
+#include "sound_fixtures.h"
 
 namespace {
 
@@ -51,120 +46,12 @@ std::vector<int16_t> Music(uint32_t frames) {
   return pcm;
 }
 
-Bytes Wav(const std::vector<int16_t>& pcm) {
-  Bytes b;
-  auto put = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  uint32_t data = static_cast<uint32_t>(pcm.size() * 2);
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  put(36 + data, 4);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put(16, 4), put(1, 2), put(2, 2), put(44100, 4), put(176400, 4), put(4, 2), put(16, 2);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  put(data, 4);
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(pcm.data());
-  b.insert(b.end(), p, p + data);
-  return b;
-}
-
-Bytes Ogg(const std::vector<int16_t>& pcm) {
-  Bytes out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  vorbis_encode_init_vbr(&vi, 2, 44100, 0.4f);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_block vb;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 7);
-  ogg_packet h1, h2, h3;
-  vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
-  ogg_stream_packetin(&os, &h1);
-  ogg_stream_packetin(&os, &h2);
-  ogg_stream_packetin(&os, &h3);
-  ogg_page og;
-  auto emit = [&] {
-    out.insert(out.end(), og.header, og.header + og.header_len);
-    out.insert(out.end(), og.body, og.body + og.body_len);
-  };
-  while (ogg_stream_flush(&os, &og)) emit();
-  size_t frames = pcm.size() / 2, pos = 0;
-  bool eos = false;
-  while (!eos) {
-    size_t n = std::min<size_t>(4096, frames - pos);
-    if (n == 0) {
-      vorbis_analysis_wrote(&vd, 0);
-    } else {
-      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (size_t i = 0; i < n; ++i) {
-        buf[0][i] = pcm[2 * (pos + i)] / 32768.0f;
-        buf[1][i] = pcm[2 * (pos + i) + 1] / 32768.0f;
-      }
-      vorbis_analysis_wrote(&vd, static_cast<int>(n));
-      pos += n;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og)) {
-          emit();
-          if (ogg_page_eos(&og)) eos = true;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
-}
-
-// The temporary directory goes when the program ends.
-struct TempDirRemover {
-  std::string path;
-  ~TempDirRemover() {
-    if (path.empty() || path == "/tmp") return;
-    if (DIR* d = opendir(path.c_str())) {
-      while (dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) unlink((path + "/" + e->d_name).c_str());
-      closedir(d);
-    }
-    rmdir(path.c_str());
-  }
-};
-
-std::string TempDir() {
-  static std::string dir;
-  if (dir.empty()) {
-    char pattern[] = "/tmp/krv_bench_sound_XXXXXX";
-    const char* d = mkdtemp(pattern);
-    dir = d ? d : "/tmp";
-    static TempDirRemover remover;
-    remover.path = dir;
-  }
-  return dir;
-}
-
+// The sound files the benchmark plays, in the same forms the sound tests use.
+Bytes Wav(const std::vector<int16_t>& pcm) { return soundtest::Wav(pcm, 2, 44100); }
+Bytes Ogg(const std::vector<int16_t>& pcm) { return soundtest::Ogg(pcm, 2, 44100); }
 // An MP3 from the lame command, or nothing when it is not installed.
-Bytes Mp3(const std::vector<int16_t>& pcm) {
-  if (std::system("command -v lame >/dev/null 2>&1") != 0) return {};
-  std::string in = TempDir() + "/in.wav", out = TempDir() + "/out.mp3";
-  Bytes wav = Wav(pcm);
-  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), wav.size());
-  std::string cmd = "lame --quiet -b 160 '" + in + "' '" + out + "'";
-  if (std::system(cmd.c_str()) != 0) return {};
-  std::ifstream f(out, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+Bytes Mp3(const std::vector<int16_t>& pcm) { return soundtest::Mp3(pcm, 2, 44100); }
+using soundtest::TempDir;
 
 bool MakeArchive(const std::string& path, const std::vector<std::pair<std::string, Bytes>>& files) {
   std::vector<std::string> names;
