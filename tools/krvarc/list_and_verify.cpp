@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <new>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,15 +46,19 @@ int VerifyCommand(const ToolArgs& args) {
   const std::string& path = args.positional[0];
   if (!OpenForTool(archive, path, args.key, error)) return Fail(error);
   size_t bad = 0;
-  std::set<std::string> seen;
   std::vector<uint8_t> buffer;
   const std::vector<ArchiveEntry>& entries = archive.Entries();
+  // Of entries that share a name the last one wins the lookup; the earlier ones are shadowed.
+  std::map<std::string, size_t> winner;
+  for (size_t i = 0; i < entries.size(); ++i) winner[LowerArchiveName(entries[i].name)] = i;
   for (size_t i = 0; i < entries.size(); ++i) {
     const ArchiveEntry& e = entries[i];
     const std::string name = ToUtf8(e.name);
     std::string problem;
-    if (!seen.insert(LowerArchiveName(e.name)).second) {
-      problem = "a later entry has the same name; this one can never be read";
+    const size_t shadowedBy = winner[LowerArchiveName(e.name)];
+    if (shadowedBy != i) {
+      problem = "entry " + std::to_string(i + 1) + " of " + std::to_string(entries.size()) + ": entry " +
+                std::to_string(shadowedBy + 1) + " has the same name; this one can never be read";
     } else if (e.storedSize == 0) {
       std::printf("%s: empty entry (the engine treats it as missing)\n", name.c_str());
     } else if (!e.readable) {

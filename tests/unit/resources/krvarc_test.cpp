@@ -173,4 +173,36 @@ TEST_F(KrvarcTest, VerifyFindsDamage) {
   EXPECT_EQ(verify.out.find("a.bin"), std::string::npos) << verify.out;
 }
 
+TEST_F(KrvarcTest, VerifyNamesTheShadowedEntryOfTwoWithTheSameName) {
+  // The writer refuses two entries of one name, so the third name is changed in the index
+  // afterwards (stored bytes are the plain bytes minus the key's bytes).
+  TempDir dir;
+  const std::string key = ArchiveIndexKey();
+  ASSERT_TRUE(restest::MakeArchive(dir.File("t.arc"), {"Same.bin", "b.bin", "xxxx.bin"},
+                                   {Bytes("first"), Bytes("other"), Bytes("later")}, false, key));
+  std::vector<uint8_t> bytes = restest::ReadBytes(dir.File("t.arc"));
+  const std::string later = "SAME.bin";
+  for (size_t i = 0; i < later.size(); ++i) {
+    const size_t at = 2 * 44 + i;  // name field of the third entry, counted in the index
+    bytes[8 + at] = static_cast<uint8_t>(later[i] - key[at % key.size()]);
+  }
+  ASSERT_TRUE(restest::WriteBytes(dir.File("t.arc"), bytes));
+
+  CArchive arc;
+  arc.SetKey(key.c_str());
+  ASSERT_EQ(arc.Open(dir.File("t.arc").c_str()), 1);
+  std::vector<uint8_t> read(5);
+  ASSERT_EQ(arc.Read("same.bin", read.data()), 1);
+  EXPECT_EQ(read, Bytes("later"));  // the later entry is the one the engine reads
+
+  Result verify = RunTool(dir, "verify '" + dir.File("t.arc") + "'");
+  ExpectOneLineFailure(verify);
+  EXPECT_NE(verify.out.find("Same.bin: entry 1 of 3: entry 3 has the same name; this one can never be read"),
+            std::string::npos)
+      << verify.out;
+  EXPECT_EQ(verify.out.find("SAME.bin"), std::string::npos) << verify.out;
+  EXPECT_EQ(verify.out.find("b.bin"), std::string::npos) << verify.out;
+  EXPECT_NE(verify.err.find("1 of 3 entries damaged"), std::string::npos) << verify.err;
+}
+
 }  // namespace
