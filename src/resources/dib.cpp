@@ -9,11 +9,13 @@
 #include "graphics/pixel_convert.h"
 #include "graphics/surface.h"
 #include "resources/archive.h"
+#include "resources/bmp_layouts.h"
 
 namespace {
 
 constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
+constexpr size_t kCoreHeaderSize = 12;
 // A picture file larger than this is not one of ours.
 constexpr long long kMaxFileSize = 1LL << 30;
 
@@ -79,15 +81,21 @@ int CDIB::Create(int w, int h, int planes, int bitsPerPixel) {
 }
 
 int CDIB::Parse(const uint8_t* data, size_t size) {
-  if (loaded || !data || size < kFileHeaderSize + kInfoHeaderSize) return kFailed;
+  if (loaded || !data || size < kFileHeaderSize + 4) return kFailed;
   const uint16_t reserved1 = Read16(data + 6);
   const uint32_t offBits = Read32(data + 10);
   const uint32_t infoSize = Read32(data + 14);
-  const int32_t fileWidth = static_cast<int32_t>(Read32(data + 18));
-  const int32_t fileHeight = static_cast<int32_t>(Read32(data + 22));
-  const uint16_t fileBits = Read16(data + 28);
-  if (infoSize < kInfoHeaderSize) return kFailed;
-  if (fileBits != 24 && fileBits != 32) return kUnsupported;
+  // The 12-byte header of OS/2 pictures holds 16-bit sizes and no compression; palette entries
+  // are three bytes there and four after the longer headers.
+  const bool core = infoSize == kCoreHeaderSize;
+  if (core ? size < kFileHeaderSize + kCoreHeaderSize : (infoSize < kInfoHeaderSize || size < kFileHeaderSize + kInfoHeaderSize))
+    return kFailed;
+  const int32_t fileWidth = core ? Read16(data + 18) : static_cast<int32_t>(Read32(data + 18));
+  const int32_t fileHeight = core ? Read16(data + 20) : static_cast<int32_t>(Read32(data + 22));
+  const uint16_t fileBits = core ? Read16(data + 24) : Read16(data + 28);
+  const uint32_t compression = core ? 0 : Read32(data + 30);
+  const bool direct = fileBits == 24 || fileBits == 32;  // compression is not consulted for these
+  if (!direct && !IsConvertibleBmpLayout(fileBits, static_cast<int>(compression))) return kUnsupported;
   // A negative height is the top-down layout; INT32_MIN has no positive counterpart.
   if (fileWidth <= 0 || fileWidth > kMaxDimension || fileHeight == 0 ||
       fileHeight < -kMaxDimension || fileHeight > kMaxDimension)
@@ -95,16 +103,58 @@ int CDIB::Parse(const uint8_t* data, size_t size) {
   const bool topDown = fileHeight < 0;
   const int w = fileWidth;
   const int h = topDown ? -fileHeight : fileHeight;
+  if (offBits > size) return kFailed;
+
+  BmpPixelSource converted;
+  if (!direct) {
+    converted.data = data + offBits;
+    converted.size = size - offBits;
+    converted.width = w;
+    converted.height = h;
+    converted.topDown = topDown;
+    converted.bits = fileBits;
+    converted.compression = static_cast<int>(compression);
+    if (fileBits == 16) {
+      // Bit fields follow a 40-byte header and are part of the longer ones.
+      const size_t masksAt = kFileHeaderSize + kInfoHeaderSize;
+      if (compression == kBmpBitFields) {
+        if (masksAt + 12 > size) return kFailed;
+        for (int i = 0; i < 3; ++i) converted.masks[i] = Read32(data + masksAt + 4 * i);
+      }
+    } else {
+      const size_t entry = core ? 3 : 4;
+      const size_t paletteAt = kFileHeaderSize + infoSize;
+      const uint32_t used = core ? 0 : Read32(data + 46);
+      size_t count = used == 0 || used > (1u << fileBits) ? (size_t{1} << fileBits) : used;
+      const size_t room = paletteAt < size ? (size - paletteAt) / entry : 0;
+      if (count > room) count = room;
+      for (size_t i = 0; i < count; ++i) {
+        const uint8_t* c = data + paletteAt + i * entry;
+        converted.palette[i] = BmpColour{c[0], c[1], c[2]};
+      }
+    }
+  }
+
   const size_t fileStride = fileBits == 24 ? static_cast<size_t>((w * 3 + 3) & ~3) : static_cast<size_t>(w) * 4;
   const size_t pixelBytes = fileStride * static_cast<size_t>(h);
   const size_t alphaBytes = static_cast<size_t>(w) * h;
-  const bool trailingAlpha = fileBits == 24 && reserved1 != 0;
-  if (offBits > size || pixelBytes > size - offBits) return kFailed;
-  if (trailingAlpha && alphaBytes > size - offBits - pixelBytes) return kFailed;
+  if (direct && pixelBytes > size - offBits) return kFailed;
+  // An alpha plane is read only when the whole of it is in the file; a reserved field that
+  // announces one the file does not hold leaves the picture opaque.
+  const bool trailingAlpha = fileBits == 24 && reserved1 != 0 && alphaBytes <= size - offBits - pixelBytes;
 
   if (Allocate(w, h, 24) != 0 || alpha.Create(w, h) != 0) {
     CDIB::Release();
     return kFailed;
+  }
+  if (!direct) {
+    if (!ConvertBmpPixels(converted, rows.data())) {
+      CDIB::Release();
+      return kFailed;
+    }
+    hasAlpha = 0;
+    loaded = 1;
+    return kOk;
   }
   const uint8_t* pixelData = data + offBits;
   for (int i = 0; i < h; ++i) {

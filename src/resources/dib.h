@@ -1,5 +1,6 @@
 // A 24-bit top-down picture in memory with an 8-bit alpha plane, read from Windows BMP files
-// (24- or 32-bit) in an archive or on disk. Every bitmap has two spare rows below the last
+// in an archive or on disk: 24- and 32-bit pictures as they are, palette and 16-bit pictures
+// converted to 24 bits (opaque). Every bitmap has two spare rows below the last
 // one so that blitters may read a little past the end.
 #pragma once
 #include <cstddef>
@@ -18,7 +19,7 @@ class CDIB : public CMsgReceiver {
   // Result codes of Parse / Read.
   static constexpr int kOk = 0;
   static constexpr int kFailed = 1;       // already loaded, no memory, file missing, bad file
-  static constexpr int kUnsupported = 3;  // bit count other than 24 or 32
+  static constexpr int kUnsupported = 3;  // a bit count or compression not read here (64 bits, JPEG, PNG)
 
   // Pictures larger than this on either side are refused as damaged.
   static constexpr int kMaxDimension = 16384;

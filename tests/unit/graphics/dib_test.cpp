@@ -60,17 +60,15 @@ TEST(Dib, RefusesOtherBitCountsAndDamagedFiles) {
     return b;
   };
   const std::vector<uint8_t> good = MakeBmp({.width = 5, .height = 3});
-  const std::vector<uint8_t> alpha = MakeBmp({.width = 5, .height = 3, .trailingAlpha = true});
   const struct {
     const char* what;
     std::vector<uint8_t> file;
     int result;
   } cases[] = {
-      {"8-bit palette", MakeBmp({.width = 4, .height = 2, .bits = 8}), CDIB::kUnsupported},
-      {"16-bit", with(good, 28, 16, 2), CDIB::kUnsupported},
+      {"64-bit", with(good, 28, 64, 2), CDIB::kUnsupported},
+      {"16-bit holding a PNG", with(with(good, 28, 16, 2), 30, 5, 4), CDIB::kUnsupported},
       {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 30), CDIB::kFailed},
       {"pixels cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), CDIB::kFailed},
-      {"alpha plane cut short", std::vector<uint8_t>(alpha.begin(), alpha.end() - 1), CDIB::kFailed},
       {"offset past the end", with(good, 10, 0xFFFFFFF0u, 4), CDIB::kFailed},
       {"zero width", with(good, 18, 0, 4), CDIB::kFailed},
       {"negative width", with(good, 18, 0xFFFFFFFBu, 4), CDIB::kFailed},
@@ -87,12 +85,12 @@ TEST(Dib, RefusesOtherBitCountsAndDamagedFiles) {
 
 TEST(Dib, ReadsFromAnArchiveOrFromDisk) {
   const std::vector<uint8_t> pic = MakeBmp({.width = 5, .height = 3, .trailingAlpha = true});
-  const std::vector<uint8_t> palette = MakeBmp({.width = 4, .height = 2, .bits = 8});
+  const std::vector<uint8_t> unknown = MakeBmp({.width = 4, .height = 2, .bits = 64});
   std::vector<uint8_t> image;
   std::string error;
   ArchiveWriteOptions options;
   options.compress = true;
-  ASSERT_TRUE(BuildArchiveImage({"a.bmp", "p8.bmp"}, {pic, palette}, options, image, error));
+  ASSERT_TRUE(BuildArchiveImage({"a.bmp", "p64.bmp"}, {pic, unknown}, options, image, error));
   CArchive archive;
   ASSERT_EQ(archive.Open(fixture::WriteTempFile("dib_test.arc", image).c_str()), 1);
 
@@ -104,8 +102,8 @@ TEST(Dib, ReadsFromAnArchiveOrFromDisk) {
   CDIB missing;
   EXPECT_EQ(missing.Read("nothere.bmp", &archive), CDIB::kFailed);
   CDIB refused;
-  EXPECT_EQ(refused.Read("p8.bmp", &archive), CDIB::kUnsupported);
-  EXPECT_STREQ(g_log.GetLast(), "CDIB::Readで無効なフォーマットのファイル p8.bmp");
+  EXPECT_EQ(refused.Read("p64.bmp", &archive), CDIB::kUnsupported);
+  EXPECT_STREQ(g_log.GetLast(), "CDIB::Readで無効なフォーマットのファイル p64.bmp");
 
   CDIB fromDisk;
   const std::string path = fixture::WriteTempFile("dib_disk.bmp", pic);
