@@ -43,6 +43,11 @@ int CGameApp::MessageLoop() {
   tasks.Sweep();
   tasks.Add(&draw, kPriorityFlip);
   fontDraw.Init();
+  const std::string fontWarning = fontDraw.FaceWarning(systemData.fontFace);
+  if (!fontWarning.empty()) {
+    std::fprintf(stderr, "mirasol: %s\n", fontWarning.c_str());
+    g_log.Printf("%s", fontWarning.c_str());
+  }
   LoadSettingFile();
   workA.Create(width, height);
   workB.Create(width, height);

@@ -111,6 +111,11 @@ int CFontDraw::Init(IGlyphSource* source) {
   return 1;
 }
 
+std::string CFontDraw::FaceWarning(const char* face) {
+  IGlyphSource* source = cache_.Source();
+  return source ? source->FaceWarning(face ? face : "") : std::string();
+}
+
 int CFontDraw::SetColor(int r, int g, int b) {
   r_ = r;
   g_ = g;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "text/glyph_cache.h"
@@ -48,6 +49,10 @@ class CFontDraw {
   int DrawString(CDirectDrawSurface* surface, const char* text);
   // Draws text onto a 24-bit bitmap, blending against the bitmap's own pixels. 0 always.
   int DrawStringDC(CDIB* target, const char* text);
+
+  // What the player should be told about a face that cannot show Japanese text (empty when
+  // it can).
+  std::string FaceWarning(const char* face);
 
   const char* Face() const { return face_; }
   int Width() const { return width_; }

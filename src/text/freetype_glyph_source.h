@@ -1,7 +1,8 @@
 // Glyphs from the installed fonts: fontconfig picks the file for a face name (matched for
 // Japanese, so a Windows face name lands on an installed Japanese face), FreeType renders the
-// character hard-edged. The face is sized so that ascent + descent is the asked cell height,
-// the way a positive GDI lfHeight sizes a font.
+// character hard-edged. The em of the face is the asked cell height (the scripts' sizes were laid
+// out for a face whose em fills the cell), and every glyph is kept inside its cell. A face with
+// no Japanese gives way to the installed face that shows the most Japanese.
 #pragma once
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@ class CFreeTypeGlyphSource : public IGlyphSource {
   CFreeTypeGlyphSource& operator=(const CFreeTypeGlyphSource&) = delete;
 
   bool Render(const GlyphRequest& request, GlyphImage& image) override;
+  std::string FaceWarning(const std::string& face) override;
 
   // The font file a face name resolves to (empty when none); for diagnostics and tests.
   std::string ResolveFile(const std::string& face, int weight);

@@ -25,6 +25,12 @@ uint32_t Cp932CodeToCodePoint(uint16_t code) {
   return u.size() == 1 ? static_cast<uint32_t>(u[0]) : 0xFFFDu;
 }
 
+bool HasCharacter(uint32_t codePoint) {
+  // Codes cp932 leaves unassigned come back as U+FFFD; its user-defined area maps to the
+  // private-use area, which no installed font draws as the author meant.
+  return codePoint != 0xFFFDu && !(codePoint >= 0xE000u && codePoint <= 0xF8FFu);
+}
+
 const GlyphImage& CGlyphCache::Get(const char* face, int cellHeight, int weight, uint16_t code) {
   if (cellHeight > kMaxCellHeight) cellHeight = kMaxCellHeight;
   probe_.face.assign(face ? face : "");
@@ -35,13 +41,18 @@ const GlyphImage& CGlyphCache::Get(const char* face, int cellHeight, int weight,
   if (it != map_.end()) return it->second;
   if (map_.size() >= limit_) map_.clear();
   GlyphImage image;
-  if (source_) {
-    GlyphRequest request;
-    request.face = probe_.face;
-    request.cellHeight = cellHeight;
-    request.weight = weight;
-    request.codePoint = Cp932CodeToCodePoint(code);
-    if (!source_->Render(request, image)) image = GlyphImage{};
+  GlyphRequest request;
+  request.face = probe_.face;
+  request.cellHeight = cellHeight;
+  request.cellWidth = code > 0xFF ? cellHeight : cellHeight / 2;
+  request.weight = weight;
+  request.codePoint = Cp932CodeToCodePoint(code);
+  if (!HasCharacter(request.codePoint)) {
+    // Nothing is asked of the fonts: one that happens to have a glyph for the replacement
+    // character or a private-use code would draw something foreign, sized by its own metrics.
+    image.advance = request.cellWidth;
+  } else if (source_ && !source_->Render(request, image)) {
+    image = GlyphImage{};
   }
   return map_.emplace(probe_, std::move(image)).first->second;
 }

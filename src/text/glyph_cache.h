@@ -23,7 +23,8 @@ class CGlyphCache {
   size_t Size() const { return map_.size(); }
 
   // The glyph of one cp932 character (code = lead byte << 8 | trail byte, or the single
-  // byte). Never null: a character the source cannot draw is an empty picture.
+  // byte). Never null: a character the source cannot draw, or a code with no character, is an
+  // empty picture.
   const GlyphImage& Get(const char* face, int cellHeight, int weight, uint16_t code);
 
  private:
@@ -46,3 +47,6 @@ class CGlyphCache {
 
 // The Unicode code point of one cp932 character code (U+FFFD when it has none).
 uint32_t Cp932CodeToCodePoint(uint16_t code);
+// False for the code points of cp932 codes that have no character (unassigned codes, the
+// user-defined area): those are drawn as an empty cell of their width.
+bool HasCharacter(uint32_t codePoint);

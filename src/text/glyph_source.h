@@ -8,9 +8,10 @@
 
 struct GlyphRequest {
   std::string face;       // cp932 face name as the caller set it
-  int cellHeight = 0;     // wanted ascent + descent in pixels
+  int cellHeight = 0;     // the em in pixels: the height of the character's cell
   int weight = 0;         // 0 … 1000; 600 and above is bold
   uint32_t codePoint = 0; // Unicode
+  int cellWidth = 0;      // the cell's width: the em, or half of it for a one-byte character
 };
 
 // A 1-bit picture, one byte (0 or 1) per pixel, placed relative to the top-left corner of the
@@ -30,4 +31,9 @@ class IGlyphSource {
   // Fills image (an empty picture for a blank character). False when the source cannot
   // render at all (no font); the character is then drawn as nothing.
   virtual bool Render(const GlyphRequest& request, GlyphImage& image) = 0;
+  // A warning for the player when the face cannot show Japanese text well (empty when it can).
+  virtual std::string FaceWarning(const std::string& face) {
+    (void)face;
+    return {};
+  }
 };

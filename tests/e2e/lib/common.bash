@@ -14,6 +14,27 @@ export XDG_CONFIG_HOME="$WORK/config"
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# use_fonts FILE...: a fontconfig configuration of the test's own that knows only these font
+# files, so that frames never depend on which fonts the machine has. Every test starts with
+# IPAGothic alone (fonts-ipafont-gothic).
+IPA_GOTHIC=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+use_fonts() {
+  rm -rf "$WORK/fonts"
+  mkdir -p "$WORK/fonts/files"
+  local file
+  for file in "$@"; do ln -s "$file" "$WORK/fonts/files/"; done
+  cat > "$WORK/fonts/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>$WORK/fonts/files</dir>
+  <cachedir>$WORK/fonts/cache</cachedir>
+</fontconfig>
+CONF
+  export FONTCONFIG_FILE="$WORK/fonts/fonts.conf"
+}
+use_fonts "$IPA_GOTHIC"
+
 passed=0
 failed=0
 

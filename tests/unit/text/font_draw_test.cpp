@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "font_config.h"
 #include "graphics/pixel_format.h"
 #include "graphics/surface.h"
 #include "resources/dib.h"
@@ -397,6 +398,32 @@ TEST_F(FontDrawTest, BitmapPlainKeepsTheWidthPerByteGrid) {
   EXPECT_EQ(set, (std::vector<int>{1, 5, 13}));
 }
 
+TEST_F(FontDrawTest, CodesWithoutACharacterAskNoFontAndKeepTheirWidth) {
+  // A source that would draw the replacement character and private-use codes as blocks.
+  for (uint32_t cp : {0x3042u, 0xFFFDu, 0xE000u, uint32_t('A')}) glyphs.Set(cp, SyntheticGlyphs::Block(0, 0, 8, 8), 20);
+  CDirectDrawSurface s;
+  MakeSurface(s, kFormat8888, 200, 20);
+  font.SetSize(20, 20);
+  font.SetPos(0, 0);
+  font.DrawString(&s, "\x85\x40\x80\xA0\xFD\xF0\x40あ");  // unassigned, three single bytes, user-defined
+  for (const GlyphRequest& r : glyphs.requests) {
+    EXPECT_NE(r.codePoint, 0xFFFDu);
+    EXPECT_NE(r.codePoint, 0xE000u);
+  }
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(s.alpha.At(x, y) != 0, x >= 70 && x < 78 && y < 8) << x << "," << y;
+  // On a bitmap, where the pen follows each character's advance, they keep their cells' widths.
+  CDIB dib;
+  dib.Create(200, 20, 1, 24);
+  font.SetStyle(2);
+  font.DrawStringDC(&dib, "\x85\x40\x80" "A");
+  int firstInk = -1;
+  for (int x = 0; x < 200 && firstInk < 0; ++x)
+    for (int y = 0; y < 20; ++y)
+      if (dib.Pixel(x, y)[0]) firstInk = x;
+  EXPECT_EQ(firstInk, 30);
+}
+
 TEST_F(FontDrawTest, AbsurdSizesAreCutNotOverrun) {
   glyphs.Set(kA, SyntheticGlyphs::Block(0, 0, 3000, 3000));
   for (int style : {0, 2, 3, 4}) {
@@ -420,7 +447,8 @@ TEST_F(FontDrawTest, AbsurdSizesAreCutNotOverrun) {
 // ---- the installed font ----
 
 TEST(FontDrawRealFont, JapaneseTextDrawsInsideItsBoxes) {
-  if (!CFreeTypeGlyphSource::HasJapaneseFont()) GTEST_SKIP() << "no Japanese font installed";
+  fixture::PrivateFontConfig fonts({fixture::kIpaGothicFile});
+  ASSERT_TRUE(fonts.Ready()) << "fonts-ipafont-gothic is not installed";
   CFontDraw font;
   font.Init();
   const char* text = "日本語の文字、ｶﾅ。";
@@ -459,18 +487,18 @@ TEST(FontDrawRealFont, JapaneseTextDrawsInsideItsBoxes) {
   EXPECT_FALSE(source.ResolveFile("ＭＳ ゴシック", 400).empty());
 }
 
-TEST(FreeTypeGlyphs, CellHeightIsAscentPlusDescentAndBoldIsHeavier) {
-  if (!CFreeTypeGlyphSource::HasJapaneseFont()) GTEST_SKIP() << "no Japanese font installed";
+TEST(FreeTypeGlyphs, TheCellHeightIsTheEmAndBoldIsHeavier) {
+  fixture::PrivateFontConfig fonts({fixture::kIpaGothicFile});
+  ASSERT_TRUE(fonts.Ready()) << "fonts-ipafont-gothic is not installed";
   CFreeTypeGlyphSource source;
   for (int cell : {21, 42}) {
     GlyphRequest request{"ＭＳ ゴシック", cell, 400, 0xFF5C};  // full-width vertical line
     GlyphImage bar;
     ASSERT_TRUE(source.Render(request, bar));
-    // Hinting may round the stroke a pixel beyond the cell's rounded ascent.
-    EXPECT_GE(bar.top, -1) << cell;
-    EXPECT_LE(bar.top + bar.height, cell + 1) << cell;
+    EXPECT_GE(bar.top, 0) << cell;
+    EXPECT_LE(bar.top + bar.height, cell) << cell;
     EXPECT_GE(bar.height, cell / 2) << cell;
-    request.codePoint = 0x3042;  // あ: a full-width advance of one em, a little less than the cell
+    request.codePoint = 0x3042;  // あ: a full-width advance of one em, the cell
     GlyphImage regular, bold;
     ASSERT_TRUE(source.Render(request, regular));
     request.weight = 1000;
@@ -479,8 +507,7 @@ TEST(FreeTypeGlyphs, CellHeightIsAscentPlusDescentAndBoldIsHeavier) {
     for (uint8_t v : regular.bits) r += v;
     for (uint8_t v : bold.bits) b += v;
     EXPECT_GT(b, r) << cell;
-    EXPECT_LE(regular.advance, cell) << cell;
-    EXPECT_GE(regular.advance, cell * 85 / 100) << cell;
+    EXPECT_EQ(regular.advance, cell) << cell;
     request.weight = 0;
     GlyphImage zero;
     ASSERT_TRUE(source.Render(request, zero));

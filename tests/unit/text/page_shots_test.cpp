@@ -1,4 +1,4 @@
-// Draws one page in each of the four looks with the installed Japanese font and saves the
+// Draws one page in each of the four looks with IPAGothic and saves the
 // pictures under the build folder (text_shots/), for looking at them.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "font_config.h"
 #include "graphics/pixel_format.h"
 #include "graphics/surface.h"
 #include "persist/system_data.h"
@@ -20,7 +21,8 @@
 namespace {
 
 TEST(PageShots, FourLooksOfOnePage) {
-  if (!CFreeTypeGlyphSource::HasJapaneseFont()) GTEST_SKIP() << "no Japanese font installed";
+  fixture::PrivateFontConfig fonts({fixture::kIpaGothicFile});
+  ASSERT_TRUE(fonts.Ready()) << "fonts-ipafont-gothic is not installed";
   const char* buildDir = std::getenv("KRV_BUILD_DIR");
   const std::filesystem::path dir =
       (buildDir ? std::filesystem::path(buildDir) : std::filesystem::temp_directory_path()) / "text_shots";
