@@ -31,8 +31,11 @@ int CGameApp::MessageLoop() {
   width = ClientWidth();
   height = ClientHeight();
   dataDirectory = installation.Data().installPath;
+  // Only one copy runs, so any temporary found now was left by a write that a crash cut short.
+  for (const char* folder : {"sys", "save"}) RemoveStaleTemporaries(JoinPath(dataDirectory, folder));
   // The pattern transitions' table is part of the start-up loading: without it the game ends.
   if (!StartupLoading() || !CreateTransitions()) {
+    startupFailed = 1;
     StopSound();
     return 0;
   }

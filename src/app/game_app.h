@@ -56,6 +56,7 @@ class CGameApp : public CKRVApp {
 
   // The entry point's checks before Run.
   bool CheckSingleInstance() { return installation.CheckSingleInstance(); }
+  bool AnotherCopyRunning() const { return installation.AnotherCopyRunning(); }
   bool LookUpInstallation() { return installation.LookUpInstallation(false); }
 
   // Menu marks and state.
