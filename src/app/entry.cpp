@@ -12,6 +12,7 @@
 #include "platform/input_driver.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "platform/quit_signals.h"
 #include "res/resources.h"
 #include "resources/data_keys.h"
 
@@ -94,6 +95,8 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
     SetHost(realHost);
   }
   GetHost()->SetInputDriver(driver.get());
+  // Installed once the host exists, so that they are ours and not the toolkit's.
+  InstallQuitSignals();
 
   SetDisplayFormatCode(cl.useDib ? 0 : cl.pixelFormat);
   int exitCode = 0;

@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/input_driver.h"
 #include "platform/paths.h"
+#include "platform/quit_signals.h"
 #include "res/resources.h"
 
 CGameApp* g_app = nullptr;
@@ -47,6 +48,9 @@ int CGameApp::MessageLoop() {
   tasks.Add(&draw, kPriorityFlip);
   fontDraw.Init();
   LoadSettingFile();
+  if (!DirectoryWritable(JoinPath(dataDirectory, "sys"))) ReportUnwritableSystemFolder();
+  systemFiles.Attach(&systemData, &readFlags, &variableBinding, dataDirectory);
+  systemFiles.Remember(TimeGetTime());
   workA.Create(width, height);
   workB.Create(width, height);
   ConnectGameObjects();
@@ -76,6 +80,7 @@ bool CGameApp::RunFrame() {
   tasks.Run(0);
   tasks.Run(1);
   tasks.EndFrame();
+  if (!systemFiles.Tick(TimeGetTime())) ReportUnwritableSystemFolder();
   Sleep(1);
   if (quitAnswered == 1) {
     if (confirmBox.Answer() == CConfirmBox::kOk) {
@@ -87,6 +92,11 @@ bool CGameApp::RunFrame() {
     }
   }
   if (!host) return false;
+  if (QuitSignalReceived()) {
+    g_log.Write("ending on a signal");
+    window.Destroy();
+    return false;
+  }
   host->PumpEvents();
   Message m;
   if (!host->PeekMessage(m, true)) return true;
@@ -116,12 +126,21 @@ void CGameApp::ShutDown() {
     draw.SetFullScreen(0);
     RefreshMenuChecks();
   }
-  SaveSystemData(systemData, dataDirectory, &variableBinding);
-  readFlags.SaveReadFlags(dataDirectory);
+  bool saved = SaveSystemData(systemData, dataDirectory, &variableBinding) != 0;
+  saved = (readFlags.SaveReadFlags(dataDirectory) != 0 || !readFlags.Loaded()) && saved;
+  if (!saved) ReportUnwritableSystemFolder();
   installation.ReleaseInstance();
   if (gameMain.Running()) gameMain.EndGame();
   StopSound();
   tasks.Clear();
+}
+
+void CGameApp::ReportUnwritableSystemFolder() {
+  if (unwritableReported_) return;
+  unwritableReported_ = true;
+  const std::string sys = JoinPath(dataDirectory, "sys");
+  std::fprintf(stderr, "mirasol: %s cannot be written: settings and read marks are not being kept\n", sys.c_str());
+  g_log.Printf("%s cannot be written: settings and read marks are not being kept", sys.c_str());
 }
 
 std::string CGameApp::DumpVariables() const {

@@ -247,16 +247,21 @@ int LoadSystemData(SystemData& data, const std::string& dataDirectory, IScriptVa
   return 1;
 }
 
-int SaveSystemData(SystemData& data, const std::string& dataDirectory, IScriptVariables* variables) {
+std::vector<uint8_t> SystemDataImage(SystemData& data, IScriptVariables* variables) {
   if (variables) {
     const int count = variables->SlotCount();
     for (int i = 0; i < count && i < SystemData::kVariables; ++i)
       if (IsSystemVariableName(variables->SlotName(i))) data.systemVariables[i] = variables->SlotValue(i);
   }
-  const std::string folder = JoinPath(dataDirectory, "sys");
-  if (!MakeDirectory(folder)) return 0;
   std::vector<uint8_t> bytes(SystemData::kSize);
   data.Serialize(bytes.data());
+  return bytes;
+}
+
+int SaveSystemData(SystemData& data, const std::string& dataDirectory, IScriptVariables* variables) {
+  const std::vector<uint8_t> bytes = SystemDataImage(data, variables);
+  const std::string folder = JoinPath(dataDirectory, "sys");
+  if (!MakeDirectory(folder)) return 0;
   return WriteFileAtomically(SystemDataPath(dataDirectory), bytes.data(), bytes.size()) ? 1 : 0;
 }
 

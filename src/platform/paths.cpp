@@ -36,6 +36,10 @@ bool MakeDirectory(const std::string& path) {
   return errno == EEXIST && DirectoryExists(path);
 }
 
+bool DirectoryWritable(const std::string& path) {
+  return DirectoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string CurrentDirectory() {
   char buffer[4096];
   if (!getcwd(buffer, sizeof buffer)) return ".";

@@ -11,6 +11,8 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates the directory (one level); true when it exists afterwards.
 bool MakeDirectory(const std::string& path);
+// True when the directory exists and this process may create files in it.
+bool DirectoryWritable(const std::string& path);
 std::string CurrentDirectory();
 bool ChangeDirectory(const std::string& path);
 

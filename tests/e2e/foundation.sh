@@ -112,6 +112,47 @@ run_status "$WORK/stale.out" "$WORK/stale.err" --headless --dir "$WORK/stale" --
 check "stale temporaries: none left" test -z "$(find "$WORK/stale/sys" "$WORK/stale/save" -name '*.tmp*')"
 check "stale temporaries: saves kept" test "$(cat "$WORK/stale/save/File2.sav")" = keep
 
+# sys_word GAME OFFSET: one little-endian int32 of GAME/sys/system.dat.
+sys_word() { od -An -t d4 -j "$2" -N 4 "$1/sys/system.dat" 2>/dev/null | tr -d ' '; }
+
+# run_until GAME FILE NAME: starts GAME in the background with a long input that first switches
+# the effects off; waits until FILE exists under GAME (at most 60 s); the process id is in $bg.
+printf 'menu 40040\nwait 100000000\n' > "$WORK/long_toggle.txt"
+run_until() {
+  "$HEADLESS" --headless --dir "$1" --input "$WORK/long_toggle.txt" > "$WORK/$3.out" 2> "$WORK/$3.err" &
+  bg=$!
+  for _ in $(seq 600); do [ -e "$1/$2" ] && break; sleep 0.1; done
+}
+
+# SIGTERM, SIGINT and SIGHUP end the game in order, without the question: the settings are
+# written and the exit status is 0.
+for sig in TERM INT HUP; do
+  rm -rf "$WORK/sig$sig" && cp -r "$game" "$WORK/sig$sig" && rm -rf "$WORK/sig$sig/sys"
+  run_until "$WORK/sig$sig" sys/kidoku.dat "sig$sig"
+  kill -s "$sig" "$bg"
+  status=0
+  wait "$bg" || status=$?
+  check "SIG$sig: exit 0" test "$status" -eq 0
+  check "SIG$sig: no question" lacks "$WORK/sig$sig.out" "MSGBOX"
+  check "SIG$sig: the settings written" test "$(sys_word "$WORK/sig$sig" 10744)" = 1
+  check "SIG$sig: no temporaries left" test -z "$(find "$WORK/sig$sig/sys" -name '*.tmp*')"
+done
+
+# While the settings have changed they are written within a minute of play: a crash (SIGKILL)
+# after that loses nothing.
+rm -rf "$WORK/minute" && cp -r "$game" "$WORK/minute" && rm -rf "$WORK/minute/sys"
+run_until "$WORK/minute" sys/system.dat minute
+kill -KILL "$bg" 2>/dev/null || true
+wait "$bg" 2>/dev/null || true
+check "a minute: the changed settings are on disk before the end" test "$(sys_word "$WORK/minute" 10744)" = 1
+
+# A sys/ that cannot be written (here a plain file in its place) is reported once per run.
+rm -rf "$WORK/nosys" && cp -r "$game" "$WORK/nosys" && rm -rf "$WORK/nosys/sys" && touch "$WORK/nosys/sys"
+printf 'menu 40040\nwait 2000\nquit\n' > "$WORK/nosys.txt"
+run_status "$WORK/nosys.out" "$WORK/nosys.err" --headless --dir "$WORK/nosys" --input "$WORK/nosys.txt"
+check "sys/ unwritable: the game still runs" contains "$WORK/nosys.out" "ゲームを終了します"
+check "sys/ unwritable: told once" test "$(grep -c 'settings and read marks are not being kept' "$WORK/nosys.err")" -eq 1
+
 # A bad input file is refused before anything starts.
 printf 'jump 3\n' > "$WORK/bad.txt"
 set +e
