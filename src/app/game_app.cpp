@@ -193,7 +193,10 @@ void CGameApp::ToggleSetting(int command) {
       break;
     case 40108:
     case 40038:
-    case 40043: ApplySoundSettings(); break;
+    case 40043:
+      SetMenuCheck(40107, MenuFlag(systemData, 40107) == 1);
+      ApplySoundSettings();
+      break;
     case 40083:
     case 1053:
       // Switching the replay loop ends a replay that is going on.

@@ -294,6 +294,10 @@ int ToggleMenuFlag(SystemData& data, int command) {
   if (!flag) return -1;
   *flag = *flag ? 0 : 1;
   if (command == 40107) data.seMute = data.bgmMute = data.voiceMute = *flag;
+  // "Everything muted" stays true to the three class mutes: off as soon as one is off, on once
+  // all three are on, so that the next all-mute command does what its mark promises.
+  if (command == 40108 || command == 40038 || command == 40043)
+    data.allMute = data.seMute && data.bgmMute && data.voiceMute ? 1 : 0;
   return *flag;
 }
 

@@ -43,12 +43,12 @@ void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items, QtHost& host,
       AddMenuItems(menu->addMenu(FromCp932(item.text.c_str())), item.items, host, actions);
     } else {
       QAction* action = menu->addAction(FromCp932(item.text.c_str()));
-      action->setCheckable(true);
+      action->setCheckable(item.checkable);
       action->setChecked(false);
       int id = item.id;
       QObject::connect(action, &QAction::triggered, [&host, action, id](bool) {
         // The marks follow the system's own state, never Qt's toggling.
-        action->setChecked(!action->isChecked());
+        if (action->isCheckable()) action->setChecked(!action->isChecked());
         host.PostMessage(Message{WM_COMMAND, static_cast<WPARAM>(id), 0});
       });
       actions[id] = action;
