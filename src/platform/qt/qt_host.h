@@ -37,6 +37,9 @@ class FrameWidget : public QWidget {
 
  private:
   QtHost& host_;
+  // Enter pressed with Alt switched the screen: its release (with or without Alt by then) is
+  // not the game's Enter.
+  bool swallowEnterRelease_ = false;
 };
 
 class HostWindow : public QMainWindow {
@@ -46,6 +49,7 @@ class HostWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QtHost& host_;
@@ -91,6 +95,13 @@ class QtHost : public IHost {
   void QueueKey(UINT message, int virtualKey);
   // Window-size keys of the host itself: F9 1x, F10 2x, F11 smooth/nearest scaling.
   bool HandleHostKey(int qtKey);
+  // Moves and, when it must, shrinks the window so that its frame lies inside the available
+  // area of its screen (no part under a panel or off the screen). Nothing in full screen.
+  void KeepInsideScreen();
+  // The keyboard goes back to the picture (after a menu, a message box or a dialog).
+  void FocusPicture();
+  FrameWidget* Frame() const { return frame_; }
+  QMainWindow* Window() const;
 
  private:
   void SetScale(int scale);
