@@ -155,6 +155,18 @@ TEST_F(QtHostTest, AltEnterSwitchesOnThePressAndIsNeverTheGamesEnter) {
   EXPECT_EQ(Count(m, WM_SYSKEYUP, VK_RETURN), 0);
 }
 
+TEST_F(QtHostTest, AReleaseWithoutItsPressIsNotTheGames) {
+  // Escape pressed to close a message box or a menu: only its release reaches the picture.
+  Key(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  Key(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+  std::vector<Message> m = Drain();
+  EXPECT_EQ(Count(m, WM_KEYUP, VK_ESCAPE) + Count(m, WM_KEYUP, VK_RETURN), 0);
+  Key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  Key(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  m = Drain();
+  EXPECT_EQ(Count(m, WM_KEYUP, VK_ESCAPE), 1);
+}
+
 TEST_F(QtHostTest, TheWindowStaysInsideTheScreensAvailableArea) {
   QMainWindow* window = host_->Window();
   const QRect available = window->screen()->availableGeometry();

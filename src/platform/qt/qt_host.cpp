@@ -126,6 +126,7 @@ void FrameWidget::wheelEvent(QWheelEvent* e) {
 }
 
 void FrameWidget::keyPressEvent(QKeyEvent* e) {
+  pressed_.insert(e->key());
   const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
   if (enter && (e->modifiers() & Qt::AltModifier)) {
     // Alt+Enter switches the screen on the press, once per press, and is never the game's Enter.
@@ -141,6 +142,7 @@ void FrameWidget::keyPressEvent(QKeyEvent* e) {
 
 void FrameWidget::keyReleaseEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
+  if (pressed_.erase(e->key()) == 0) return;
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     if (swallowEnterRelease_) {
       swallowEnterRelease_ = false;
@@ -151,6 +153,12 @@ void FrameWidget::keyReleaseEvent(QKeyEvent* e) {
   if (host_.HandleHostKey(e->key())) return;
   int vk = VirtualKeyFromQt(e->key());
   if (vk >= 0) host_.QueueKey(WM_KEYUP, vk);
+}
+
+void FrameWidget::focusOutEvent(QFocusEvent* e) {
+  // Keys held now are let go elsewhere; their releases will not come here.
+  pressed_.clear();
+  QWidget::focusOutEvent(e);
 }
 
 HostWindow::HostWindow(QtHost& host) : host_(host) {}

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <deque>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "platform/host.h"
@@ -34,12 +35,16 @@ class FrameWidget : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   QtHost& host_;
   // Enter pressed with Alt switched the screen: its release (with or without Alt by then) is
   // not the game's Enter.
   bool swallowEnterRelease_ = false;
+  // Keys whose press this widget saw. A release without its press belongs to whatever had the
+  // keyboard before (Escape closing a menu or a message box) and is not the game's.
+  std::set<int> pressed_;
 };
 
 class HostWindow : public QMainWindow {
