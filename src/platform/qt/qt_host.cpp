@@ -19,6 +19,7 @@
 #include "platform/frame_convert.h"
 #include "platform/input_driver.h"
 #include "platform/qt/qt_key_map.h"
+#include "platform/quit_signals.h"
 #include "res/resources.h"
 
 namespace {
@@ -371,7 +372,14 @@ int QtHost::MessageBox(const char* text, const char* caption, unsigned type) {
       {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "キャンセル"}, {QMessageBox::Yes, "はい"}, {QMessageBox::No, "いいえ"}};
   for (const auto& [button, caption] : captions)
     if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
+  // A quit signal while the box is open ends it as Cancel, so that the frame loop can end the game.
+  QTimer signalWatch;
+  QObject::connect(&signalWatch, &QTimer::timeout, &box, [&box] {
+    if (QuitSignalReceived()) box.reject();
+  });
+  signalWatch.start(100);
   const int result = box.exec();
+  signalWatch.stop();
   FocusPicture();
   switch (result) {
     case QMessageBox::Ok: return IDOK;
