@@ -565,8 +565,8 @@ int ScriptEngine::Step() {
                        s->text[1] == kSpeakerOpen[1])) {
     result = ParseCommand(s->text);
     if (result == kResultSpeakerParsed) {
-      state.windows.parts[3].x = 46;
-      state.windows.parts[3].y = 432;
+      state.windows.parts[3].x = state.windows.parts[0].x + 46;
+      state.windows.parts[3].y = state.windows.parts[0].y + 32;
       if (hooks_.messageWindow) hooks_.messageWindow->OnSpeaker(*this);
       result = kResultSpeaker;
     }

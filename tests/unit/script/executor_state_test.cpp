@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                            W(s).parts[3].y == 432;
                   },
                   "WinClear of one window leaves the other windows' text layers where they are"},
+        StateCase{{"<WinPos 5, 5>", "【名】"},
+                  [](const ScriptState& s) { return W(s).parts[3].x == 5 + 46 && W(s).parts[3].y == 5 + 32; },
+                  "a speaker puts window 0's text layer back inside its frame"},
         StateCase{{"<SystemIcon ON>", "<WaitIcon ON>", "<SysLock on>"},
                   [](const ScriptState& s) { return s.systemIcon == 1 && s.waitIcon == 1 && s.lock == 1; },
                   "flags"},
