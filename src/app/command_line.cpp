@@ -48,7 +48,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     } else if (std::strstr(a, "/USEDIB") || std::strstr(a, "-USEDIB")) {
       // the DIB switch, found anywhere in the command line
     } else {
-      cl.error = std::string("unknown option: ") + a;
+      // Like the original command line, everything else is ignored; it is only reported.
+      cl.ignored.emplace_back(a);
     }
   }
   return cl;

@@ -1,6 +1,7 @@
 // The program's command line.
 #pragma once
 #include <string>
+#include <vector>
 
 struct CommandLine {
   bool useDib = false;     // "/USEDIB" or "-USEDIB" anywhere (case-sensitive)
@@ -16,7 +17,8 @@ struct CommandLine {
   bool archiveKeyGiven = false;
   std::string startScript; // --start SCRIPT
   std::string audioOut;    // --audio-out FILE.wav (headless)
-  std::string error;       // non-empty when the command line is not understood
+  std::string error;       // non-empty when an option of ours lacks its value or has a bad one
+  std::vector<std::string> ignored;  // arguments that are no option of ours, in order
   std::string text;        // all arguments joined with spaces
 };
 

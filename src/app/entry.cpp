@@ -12,6 +12,7 @@
 #include "platform/input_driver.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "platform/quit_signals.h"
 #include "res/resources.h"
 #include "resources/data_keys.h"
 
@@ -46,6 +47,8 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
     std::fprintf(stderr, "mirasol: %s\n%s", cl.error.c_str(), CommandLineHelp());
     return 2;
   }
+  for (const std::string& argument : cl.ignored)
+    std::fprintf(stderr, "mirasol: ignoring the unknown argument %s\n", argument.c_str());
   if (cl.help) {
     std::fputs(CommandLineHelp(), stdout);
     return 0;
@@ -92,16 +95,28 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
     SetHost(realHost);
   }
   GetHost()->SetInputDriver(driver.get());
+  // Installed once the host exists, so that they are ours and not the toolkit's.
+  InstallQuitSignals();
 
   SetDisplayFormatCode(cl.useDib ? 0 : cl.pixelFormat);
   int exitCode = 0;
   {
     CGameApp app(cl);
-    if (app.CheckSingleInstance() && app.LookUpInstallation()) {
+    if (!app.CheckSingleInstance()) {
+      // The real window ends silently; a scripted or headless run says why it did nothing, so
+      // that a test never passes without having run.
+      if (app.AnotherCopyRunning() && (cl.headless || !cl.input.empty())) {
+        std::fprintf(stderr, "another copy of the game is running\n");
+        exitCode = 3;
+      } else if (!app.AnotherCopyRunning()) {
+        exitCode = 1;
+      }
+    } else if (app.LookUpInstallation()) {
       g_app = &app;
       app.Run(800, 600, 2048, cl.useDib ? 1 : 0);
+      if (app.startupFailed) exitCode = 1;
     }
-    if (driver && driver->Failed()) exitCode = 1;
+    if (exitCode == 0 && driver && driver->Failed()) exitCode = 1;
   }
   SetHost(nullptr);
   headless.reset();

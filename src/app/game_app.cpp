@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/input_driver.h"
 #include "platform/paths.h"
+#include "platform/quit_signals.h"
 #include "res/resources.h"
 
 CGameApp* g_app = nullptr;
@@ -31,8 +32,11 @@ int CGameApp::MessageLoop() {
   width = ClientWidth();
   height = ClientHeight();
   dataDirectory = installation.Data().installPath;
+  // Only one copy runs, so any temporary found now was left by a write that a crash cut short.
+  for (const char* folder : {"sys", "save"}) RemoveStaleTemporaries(JoinPath(dataDirectory, folder));
   // The pattern transitions' table is part of the start-up loading: without it the game ends.
   if (!StartupLoading() || !CreateTransitions()) {
+    startupFailed = 1;
     StopSound();
     return 0;
   }
@@ -49,6 +53,9 @@ int CGameApp::MessageLoop() {
     g_log.Printf("%s", fontWarning.c_str());
   }
   LoadSettingFile();
+  if (!DirectoryWritable(JoinPath(dataDirectory, "sys"))) ReportUnwritableSystemFolder();
+  systemFiles.Attach(&systemData, &readFlags, &variableBinding, dataDirectory);
+  systemFiles.Remember(TimeGetTime());
   workA.Create(width, height);
   workB.Create(width, height);
   ConnectGameObjects();
@@ -78,6 +85,7 @@ bool CGameApp::RunFrame() {
   tasks.Run(0);
   tasks.Run(1);
   tasks.EndFrame();
+  if (!systemFiles.Tick(TimeGetTime())) ReportUnwritableSystemFolder();
   Sleep(1);
   if (quitAnswered == 1) {
     if (confirmBox.Answer() == CConfirmBox::kOk) {
@@ -89,6 +97,11 @@ bool CGameApp::RunFrame() {
     }
   }
   if (!host) return false;
+  if (QuitSignalReceived()) {
+    g_log.Write("ending on a signal");
+    window.Destroy();
+    return false;
+  }
   host->PumpEvents();
   Message m;
   if (!host->PeekMessage(m, true)) return true;
@@ -118,12 +131,21 @@ void CGameApp::ShutDown() {
     draw.SetFullScreen(0);
     RefreshMenuChecks();
   }
-  SaveSystemData(systemData, dataDirectory, &variableBinding);
-  readFlags.SaveReadFlags(dataDirectory);
+  bool saved = SaveSystemData(systemData, dataDirectory, &variableBinding) != 0;
+  saved = (readFlags.SaveReadFlags(dataDirectory) != 0 || !readFlags.Loaded()) && saved;
+  if (!saved) ReportUnwritableSystemFolder();
   installation.ReleaseInstance();
   if (gameMain.Running()) gameMain.EndGame();
   StopSound();
   tasks.Clear();
+}
+
+void CGameApp::ReportUnwritableSystemFolder() {
+  if (unwritableReported_) return;
+  unwritableReported_ = true;
+  const std::string sys = JoinPath(dataDirectory, "sys");
+  std::fprintf(stderr, "mirasol: %s cannot be written: settings and read marks are not being kept\n", sys.c_str());
+  g_log.Printf("%s cannot be written: settings and read marks are not being kept", sys.c_str());
 }
 
 std::string CGameApp::DumpVariables() const {
@@ -176,7 +198,10 @@ void CGameApp::ToggleSetting(int command) {
       break;
     case 40108:
     case 40038:
-    case 40043: ApplySoundSettings(); break;
+    case 40043:
+      SetMenuCheck(40107, MenuFlag(systemData, 40107) == 1);
+      ApplySoundSettings();
+      break;
     case 40083:
     case 1053:
       // Switching the replay loop ends a replay that is going on.

@@ -18,6 +18,7 @@
 #include "persist/read_flags.h"
 #include "platform/headless/wav_writer.h"
 #include "persist/system_data.h"
+#include "persist/system_files.h"
 #include "resources/archive.h"
 #include "script/game_main.h"
 #include "script/picture_source.h"
@@ -56,6 +57,7 @@ class CGameApp : public CKRVApp {
 
   // The entry point's checks before Run.
   bool CheckSingleInstance() { return installation.CheckSingleInstance(); }
+  bool AnotherCopyRunning() const { return installation.AnotherCopyRunning(); }
   bool LookUpInstallation() { return installation.LookUpInstallation(false); }
 
   // Menu marks and state.
@@ -85,6 +87,8 @@ class CGameApp : public CKRVApp {
   CArchiveScriptFiles scriptFiles{scriptArc};
   SystemData systemData;
   CReadFlags readFlags;
+  // Writes the two above when they changed: on return to the title and once a minute.
+  CSystemFiles systemFiles;
   ScriptEngine game;
   CFontDraw fontDraw;
   CIconTable icons;
@@ -144,6 +148,9 @@ class CGameApp : public CKRVApp {
   // The message-window task follows the game screen: windows shown, a transition running.
   void UpdateWindowTask();
   void ShowError(const char* text);
+  // Tells the player once per run (standard error and the log) that sys/ cannot be written.
+  void ReportUnwritableSystemFolder();
+  bool unwritableReported_ = false;
 
   std::unique_ptr<CVirtualSoundPump> soundPump_;
 };

@@ -160,6 +160,7 @@ bool CGameApp::StartStory(const char* file) {
 // Until the title screen exists, the end of a story leaves the game screen stopped on a black
 // picture and the application runs on until the player quits.
 void CGameApp::OnStoryFinished() {
+  if (!systemFiles.WriteIfChanged(TimeGetTime())) ReportUnwritableSystemFolder();
   if (weather) weather->StopAll();
   tasks.Remove(&mesWinDraw);
   if (CDirectDrawSurface* back = BackBuffer(); back && back->HasPixels()) {

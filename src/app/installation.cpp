@@ -41,7 +41,14 @@ bool CInstallation::CheckSingleInstance() {
     ShowMessage("起動メニューが起動されています、起動メニューを終了して再度起動して下さい。", MB_OK | MB_ICONERROR);
     return false;
   }
-  return instanceLock_.Acquire(kAppLockName);
+  if (instanceLock_.Acquire(kAppLockName)) return true;
+  anotherCopy_ = CNamedLock::IsHeldElsewhere(kAppLockName);
+  if (!anotherCopy_) {
+    std::fprintf(stderr, "mirasol: the single-instance lock cannot be made (%s)\n",
+                 CNamedLock::PathFor(kAppLockName).c_str());
+    g_log.Printf("the single-instance lock cannot be made (%s)", CNamedLock::PathFor(kAppLockName).c_str());
+  }
+  return false;
 }
 
 std::string CInstallation::RegistryFilePath() {

@@ -18,6 +18,9 @@ class CInstallation {
  public:
   // True when the game may start and now holds the game's lock.
   bool CheckSingleInstance();
+  // After a failed check: another copy of the game holds the lock (not the launcher menu, not a
+  // lock that could not be made).
+  bool AnotherCopyRunning() const { return anotherCopy_; }
   // Working-directory mode, or the configuration-file mode that stands for the registry.
   bool LookUpInstallation(bool useRegistry);
   // 1 when the game disc is found, 0 when the player gives up.
@@ -35,4 +38,5 @@ class CInstallation {
 
   InstallationData data_;
   CNamedLock instanceLock_;
+  bool anotherCopy_ = false;
 };

@@ -55,12 +55,14 @@ int CKRVApp::Run(int clientWidth, int clientHeight, unsigned surfaceCaps, int us
   g_log.Write("CreateWindow");
   if (!window.Create(LoadResourceString(kStringWindowTitle))) {
     if (IHost* host = GetHost()) host->MessageBox("Create Window error.", "err", MB_OK);
+    startupFailed = 1;
     return 0;
   }
   g_log.Write("CreateWindow done");
   window.Receivers().AddReceiver(this, 1);
   g_log.Write("CDraw Initializing");
   if (!InitDisplay(surfaceCaps, useDib)) {
+    startupFailed = 1;
     window.Destroy();
     return 0;
   }

@@ -31,6 +31,9 @@ class CKRVApp : public CMsgReceiver {
   CKRVWindow window;
   int width = 0;
   int height = 0;
+  // 0 after a regular run; 1 when the start-up failed (after its message), so that the
+  // process ends with a failure status.
+  int startupFailed = 0;
 
  protected:
   // The shared lookup tables of the visual effects, before the window exists.

@@ -247,16 +247,21 @@ int LoadSystemData(SystemData& data, const std::string& dataDirectory, IScriptVa
   return 1;
 }
 
-int SaveSystemData(SystemData& data, const std::string& dataDirectory, IScriptVariables* variables) {
+std::vector<uint8_t> SystemDataImage(SystemData& data, IScriptVariables* variables) {
   if (variables) {
     const int count = variables->SlotCount();
     for (int i = 0; i < count && i < SystemData::kVariables; ++i)
       if (IsSystemVariableName(variables->SlotName(i))) data.systemVariables[i] = variables->SlotValue(i);
   }
-  const std::string folder = JoinPath(dataDirectory, "sys");
-  if (!MakeDirectory(folder)) return 0;
   std::vector<uint8_t> bytes(SystemData::kSize);
   data.Serialize(bytes.data());
+  return bytes;
+}
+
+int SaveSystemData(SystemData& data, const std::string& dataDirectory, IScriptVariables* variables) {
+  const std::vector<uint8_t> bytes = SystemDataImage(data, variables);
+  const std::string folder = JoinPath(dataDirectory, "sys");
+  if (!MakeDirectory(folder)) return 0;
   return WriteFileAtomically(SystemDataPath(dataDirectory), bytes.data(), bytes.size()) ? 1 : 0;
 }
 
@@ -289,6 +294,10 @@ int ToggleMenuFlag(SystemData& data, int command) {
   if (!flag) return -1;
   *flag = *flag ? 0 : 1;
   if (command == 40107) data.seMute = data.bgmMute = data.voiceMute = *flag;
+  // "Everything muted" stays true to the three class mutes: off as soon as one is off, on once
+  // all three are on, so that the next all-mute command does what its mark promises.
+  if (command == 40108 || command == 40038 || command == 40043)
+    data.allMute = data.seMute && data.bgmMute && data.voiceMute ? 1 : 0;
   return *flag;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class IScriptFiles;
 class IScriptVariables;
@@ -90,6 +91,8 @@ int LoadSystemData(SystemData& data, const std::string& dataDirectory, IScriptVa
 // Copies the "G_" variables into the record and writes it (through a temporary file). 1, or 0
 // when the file cannot be written (no message).
 int SaveSystemData(SystemData& data, const std::string& dataDirectory, IScriptVariables* variables);
+// The 26972 bytes SaveSystemData writes, with the "G_" variables copied into the record first.
+std::vector<uint8_t> SystemDataImage(SystemData& data, IScriptVariables* variables);
 
 std::string SystemDataPath(const std::string& dataDirectory);
 

@@ -15,12 +15,15 @@ CNamedLock::~CNamedLock() { Release(); }
 void CNamedLock::SetDirectory(const std::string& dir) { g_lockDirectory = dir; }
 
 std::string CNamedLock::PathFor(const std::string& name) {
-  return JoinPath(g_lockDirectory.empty() ? RuntimeDirectory() : g_lockDirectory, name + ".lock");
+  const std::string dir = g_lockDirectory.empty() ? RuntimeDirectory() : g_lockDirectory;
+  return dir.empty() ? std::string() : JoinPath(dir, name + ".lock");
 }
 
 bool CNamedLock::Acquire(const std::string& name) {
   Release();
-  int fd = open(PathFor(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const std::string path = PathFor(name);
+  if (path.empty()) return false;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
@@ -38,7 +41,9 @@ void CNamedLock::Release() {
 }
 
 bool CNamedLock::IsHeldElsewhere(const std::string& name) {
-  int fd = open(PathFor(name).c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string path = PathFor(name);
+  if (path.empty()) return false;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;  // never created: nobody holds it
   bool held = flock(fd, LOCK_SH | LOCK_NB) != 0;
   if (!held) flock(fd, LOCK_UN);

@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +36,10 @@ bool MakeDirectory(const std::string& path) {
   return errno == EEXIST && DirectoryExists(path);
 }
 
+bool DirectoryWritable(const std::string& path) {
+  return DirectoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string CurrentDirectory() {
   char buffer[4096];
   if (!getcwd(buffer, sizeof buffer)) return ".";
@@ -46,7 +51,14 @@ bool ChangeDirectory(const std::string& path) { return chdir(path.c_str()) == 0;
 std::string RuntimeDirectory() {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   if (dir && *dir && DirectoryExists(dir)) return dir;
-  return "/tmp";
+  // Without a runtime directory: a folder of this user's own under /tmp, never a file in /tmp
+  // itself, which another user could create first and so hold or block the lock.
+  std::string own = "/tmp/mirasol-" + std::to_string(static_cast<unsigned long>(getuid()));
+  if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+  struct stat st{};
+  if (lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return std::string();
+  if ((st.st_mode & 077) != 0 && chmod(own.c_str(), 0700) != 0) return std::string();
+  return own;
 }
 
 std::string ConfigDirectory() {
@@ -104,4 +116,19 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     return false;
   }
   return true;
+}
+
+int RemoveStaleTemporaries(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  while (dirent* entry = readdir(d)) {
+    const std::string name = entry->d_name;
+    if (name.find(".tmp") == std::string::npos) continue;
+    const std::string path = JoinPath(dir, name);
+    struct stat st{};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(d);
+  return removed;
 }

@@ -11,10 +11,13 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates the directory (one level); true when it exists afterwards.
 bool MakeDirectory(const std::string& path);
+// True when the directory exists and this process may create files in it.
+bool DirectoryWritable(const std::string& path);
 std::string CurrentDirectory();
 bool ChangeDirectory(const std::string& path);
 
-// $XDG_RUNTIME_DIR, or /tmp when it is not set.
+// $XDG_RUNTIME_DIR, or /tmp/mirasol-<uid> (made 0700, owned by this user) when it is not set;
+// empty when neither can be used.
 std::string RuntimeDirectory();
 // $XDG_CONFIG_HOME, or ~/.config.
 std::string ConfigDirectory();
@@ -26,3 +29,5 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes a temporary file in the same folder and renames it over path, so that a crash never
 // leaves a half-written file. False (and the old file untouched) on any failure.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+// Removes the temporaries ("*.tmp*") that a write cut short left in dir; the number removed.
+int RemoveStaleTemporaries(const std::string& dir);

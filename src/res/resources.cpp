@@ -2,19 +2,21 @@
 
 namespace {
 
-MenuItem Item(const char* text, int id) { return MenuItem{text, id, {}}; }
+MenuItem Item(const char* text, int id) { return MenuItem{text, id, {}, false}; }
+// A toggle (or a screen-size mark): the only kind of item that carries a check mark.
+MenuItem Toggle(const char* text, int id) { return MenuItem{text, id, {}, true}; }
 MenuItem Separator() { return MenuItem{}; }
-MenuItem Popup(const char* text, std::vector<MenuItem> items) { return MenuItem{text, 0, std::move(items)}; }
+MenuItem Popup(const char* text, std::vector<MenuItem> items) { return MenuItem{text, 0, std::move(items), false}; }
 
 std::vector<MenuItem> ShippedPopups() {
   return {
       Popup("システム(&S)", {Item("タイトルへ戻る(&R)", 40088), Separator(), Item("セーブ(&S)", 40102),
                             Item("ロード(&L)", 40103), Separator(), Item("終了(&X)", 40047)}),
-      Popup("画面(&W)", {Item("ｳｨﾝﾄﾞｳ", 40015), Item("ﾌﾙｽｸﾘｰﾝ", 40016)}),
-      Popup("サウンド(&O)", {Item("ｻｳﾝﾄﾞをﾐｭｰﾄ(&A)", 40107), Separator(), Item("BGMをﾐｭｰﾄ(&B)", 40108),
-                             Item("SEをﾐｭｰﾄ(&E)", 40038), Item("Voiceをﾐｭｰﾄ(&V)", 40043)}),
-      Popup("設定(&C)", {Item("ｴﾌｪｸﾄON/OFF(&T)", 40040), Item("自動改頁(&A)", 40112),
-                         Item("未読ｽｷｯﾌﾟ(&M)", 40113), Item("ｶｰｿﾙ追尾(&C)", 40042),
+      Popup("画面(&W)", {Toggle("ｳｨﾝﾄﾞｳ", 40015), Toggle("ﾌﾙｽｸﾘｰﾝ", 40016)}),
+      Popup("サウンド(&O)", {Toggle("ｻｳﾝﾄﾞをﾐｭｰﾄ(&A)", 40107), Separator(), Toggle("BGMをﾐｭｰﾄ(&B)", 40108),
+                             Toggle("SEをﾐｭｰﾄ(&E)", 40038), Toggle("Voiceをﾐｭｰﾄ(&V)", 40043)}),
+      Popup("設定(&C)", {Toggle("ｴﾌｪｸﾄON/OFF(&T)", 40040), Toggle("自動改頁(&A)", 40112),
+                         Toggle("未読ｽｷｯﾌﾟ(&M)", 40113), Toggle("ｶｰｿﾙ追尾(&C)", 40042),
                          Item("ﾒｯｾｰｼﾞｽｷｯﾌﾟ", 40010), Separator(),
                          Popup("オプション(&P)", {Item("ﾌｫﾝﾄ(&F)", 40109), Item("ﾒｯｾｰｼﾞ(&M)", 40110),
                                                   Item("ｳｨﾝﾄﾞｳ(&W)", 40111), Item("ｻｳﾝﾄﾞ(&S)", 40035)})}),

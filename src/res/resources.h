@@ -17,6 +17,7 @@ struct MenuItem {
   std::string text;             // cp932; empty with id 0 is a separator
   int id = 0;                   // command id, 0 for popups and separators
   std::vector<MenuItem> items;  // a popup's items
+  bool checkable = false;       // a toggle or a screen-size mark: the item shows a check mark
   bool IsSeparator() const { return text.empty() && id == 0 && items.empty(); }
   bool IsPopup() const { return !items.empty(); }
 };

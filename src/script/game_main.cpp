@@ -364,8 +364,8 @@ void CGameMain::EndChoice() {
   deps_.window->DrawCurrentPage(state, 0);
   deps_.window->RefreshNamePlate(state);
   int w = state.windows.CurrentIndex();
-  state.windows.parts[CMessageWindow::kTextPart + w].x = 46;
-  state.windows.parts[CMessageWindow::kTextPart + w].y = 432;
+  state.windows.parts[CMessageWindow::kTextPart + w].x = state.windows.parts[CMessageWindow::kFramePart + w].x + 46;
+  state.windows.parts[CMessageWindow::kTextPart + w].y = state.windows.parts[CMessageWindow::kFramePart + w].y + 32;
   redraw = 1;
 }
 

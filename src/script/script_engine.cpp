@@ -483,9 +483,11 @@ int ScriptEngine::ExecuteCommand(int code) {
           break;
         }
         case Id::kWinClear:
+          // The text layer returns to its place inside the window's frame, wherever WinPos put
+          // the frame: (46, 432) for the frame's default place.
           w.pages[current].Clear();
-          w.parts[3 + current].x = 46;
-          w.parts[3 + current].y = 432;
+          w.parts[3 + current].x = w.parts[current].x + 46;
+          w.parts[3 + current].y = w.parts[current].y + 32;
           windowHook();
           break;
         case Id::kWinPos: {
@@ -563,8 +565,8 @@ int ScriptEngine::Step() {
                        s->text[1] == kSpeakerOpen[1])) {
     result = ParseCommand(s->text);
     if (result == kResultSpeakerParsed) {
-      state.windows.parts[3].x = 46;
-      state.windows.parts[3].y = 432;
+      state.windows.parts[3].x = state.windows.parts[0].x + 46;
+      state.windows.parts[3].y = state.windows.parts[0].y + 32;
       if (hooks_.messageWindow) hooks_.messageWindow->OnSpeaker(*this);
       result = kResultSpeaker;
     }

@@ -178,4 +178,47 @@ for region in first frame bar scene; do
   check "partial: $region as in the whole picture" test "$(gs_m "partial.mid.$region")" = "$(gs_m "partial.end.$region")"
 done
 
+# ---- windows 1 and 2 write into their own text layers, where WinPos put them ----
+# Window 2 at (440, -20) has its text at (486, 12), window 1 at (44, 36) at (90, 68), window 0
+# keeps (46, 432); with WinDisplay on all three stay over the picture during a cross-fade.
+cat > "$WORK/places.txt" <<'S'
+<BgSetColor 0,128,0>
+<UpDate Normal>
+<WinCurrent 2>
+<WinPos 440,-20>
+<WinClear>
+ばしょ<TW 300>
+<WinCurrent 1>
+<WinPos 44,36>
+<WinClear>
+てがみ<TW 300>
+<WinCurrent 0>
+<WinClear>
+ほんぶん<KW>
+<WinDisplay ON>
+<BgSetColor 0,0,128>
+<UpDate Cross,3000>
+<KW>
+#
+S
+gs_game "$WORK/placesgame" "$WORK/places.txt"
+gs_run "$WORK/placesgame" places places.txt "wait 60
+shot still.png
+click 400 300
+wait 20
+shot fade.png"
+for shot in still fade; do
+  gs_measure "places.$shot.w2" "$WORK/places/$shot.png" 486 12 80 40
+  gs_measure "places.$shot.w1" "$WORK/places/$shot.png" 90 68 80 40
+  gs_measure "places.$shot.w0" "$WORK/places/$shot.png" 46 432 90 40
+  gs_measure "places.$shot.scene" "$WORK/places/$shot.png" 300 200 100 100
+done
+gs_measure_all
+check "places: the cross-fade is under way in the second shot" test "$(gs_rgb places.fade.scene)" != "$(gs_rgb places.still.scene)"
+for shot in still fade; do
+  for w in w0 w1 w2; do
+    check "places: $shot: text of ${w#w} in its own place" test "$(gs_lit "places.$shot.$w")" -gt 30
+  done
+done
+
 finish

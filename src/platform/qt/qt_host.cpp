@@ -9,13 +9,17 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "platform/encoding.h"
 #include "platform/frame_convert.h"
 #include "platform/input_driver.h"
 #include "platform/qt/qt_key_map.h"
+#include "platform/quit_signals.h"
 #include "res/resources.h"
 
 namespace {
@@ -36,6 +40,9 @@ WPARAM KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
 }
 
 void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items, QtHost& host, std::map<int, QAction*>& actions) {
+  // Leaving a menu by Escape or by a command leaves the keyboard with the menu bar; the game's
+  // keys must work again at once. Deferred, so that a menu closing because another opens keeps it.
+  QObject::connect(menu, &QMenu::aboutToHide, [&host] { QTimer::singleShot(0, [&host] { host.FocusPicture(); }); });
   for (const MenuItem& item : items) {
     if (item.IsSeparator()) {
       menu->addSeparator();
@@ -43,12 +50,12 @@ void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items, QtHost& host,
       AddMenuItems(menu->addMenu(FromCp932(item.text.c_str())), item.items, host, actions);
     } else {
       QAction* action = menu->addAction(FromCp932(item.text.c_str()));
-      action->setCheckable(true);
+      action->setCheckable(item.checkable);
       action->setChecked(false);
       int id = item.id;
       QObject::connect(action, &QAction::triggered, [&host, action, id](bool) {
         // The marks follow the system's own state, never Qt's toggling.
-        action->setChecked(!action->isChecked());
+        if (action->isCheckable()) action->setChecked(!action->isChecked());
         host.PostMessage(Message{WM_COMMAND, static_cast<WPARAM>(id), 0});
       });
       actions[id] = action;
@@ -120,6 +127,15 @@ void FrameWidget::wheelEvent(QWheelEvent* e) {
 }
 
 void FrameWidget::keyPressEvent(QKeyEvent* e) {
+  pressed_.insert(e->key());
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (enter && (e->modifiers() & Qt::AltModifier)) {
+    // Alt+Enter switches the screen on the press, once per press, and is never the game's Enter.
+    if (!e->isAutoRepeat() && !swallowEnterRelease_) host_.QueueKey(WM_SYSKEYUP, VK_RETURN);
+    swallowEnterRelease_ = true;
+    return;
+  }
+  if (enter && swallowEnterRelease_) return;  // auto-repeat after Alt was let go
   int vk = VirtualKeyFromQt(e->key());
   if (vk < 0 || (e->modifiers() & Qt::AltModifier)) return;
   host_.QueueKey(WM_KEYDOWN, vk);
@@ -127,13 +143,23 @@ void FrameWidget::keyPressEvent(QKeyEvent* e) {
 
 void FrameWidget::keyReleaseEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
-  if ((e->modifiers() & Qt::AltModifier) && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-    host_.QueueKey(WM_SYSKEYUP, VK_RETURN);
-    return;
+  if (pressed_.erase(e->key()) == 0) return;
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (swallowEnterRelease_) {
+      swallowEnterRelease_ = false;
+      return;
+    }
+    if (e->modifiers() & Qt::AltModifier) return;
   }
   if (host_.HandleHostKey(e->key())) return;
   int vk = VirtualKeyFromQt(e->key());
   if (vk >= 0) host_.QueueKey(WM_KEYUP, vk);
+}
+
+void FrameWidget::focusOutEvent(QFocusEvent* e) {
+  // Keys held now are let go elsewhere; their releases will not come here.
+  pressed_.clear();
+  QWidget::focusOutEvent(e);
 }
 
 HostWindow::HostWindow(QtHost& host) : host_(host) {}
@@ -144,8 +170,17 @@ void HostWindow::closeEvent(QCloseEvent* event) {
   host_.PostMessage(Message{WM_SYSCOMMAND, SC_CLOSE, 0});
 }
 
+void HostWindow::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  // After the frame has its new size: whoever resized it, it stays on the screen.
+  QTimer::singleShot(0, this, [this] { host_.KeepInsideScreen(); });
+}
+
 bool HostWindow::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) host_.PostMessage(Message{WM_ACTIVATEAPP, 1, 0});
+  if (e->type() == QEvent::WindowActivate) {
+    host_.FocusPicture();
+    host_.PostMessage(Message{WM_ACTIVATEAPP, 1, 0});
+  }
   if (e->type() == QEvent::WindowDeactivate) host_.PostMessage(Message{WM_ACTIVATEAPP, 0, 0});
   return QMainWindow::event(e);
 }
@@ -181,6 +216,33 @@ void QtHost::ShowMainWindow() {
     QRect available = screen->availableGeometry();
     window_->move(available.center() - window_->rect().center());
   }
+  KeepInsideScreen();
+}
+
+QMainWindow* QtHost::Window() const { return window_; }
+
+void QtHost::KeepInsideScreen() {
+  if (!window_ || fullScreen_ || !window_->isVisible() || window_->isMaximized()) return;
+  QScreen* screen = window_->screen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  const QRect outer = window_->frameGeometry();
+  const QRect inner = window_->geometry();
+  // The decoration around the client area, as the window manager draws it.
+  const int extraW = outer.width() - inner.width(), extraH = outer.height() - inner.height();
+  const int width = std::min(inner.width(), std::max(available.width() - extraW, window_->minimumWidth()));
+  const int height = std::min(inner.height(), std::max(available.height() - extraH, window_->minimumHeight()));
+  if (width != inner.width() || height != inner.height()) window_->resize(width, height);
+  const int outerW = width + extraW, outerH = height + extraH;
+  const int x = std::clamp(outer.x(), available.left(), std::max(available.left(), available.right() + 1 - outerW));
+  const int y = std::clamp(outer.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outerH));
+  if (x != outer.x() || y != outer.y()) window_->move(x, y);
+}
+
+void QtHost::FocusPicture() {
+  if (!frame_ || !window_ || !window_->isVisible()) return;
+  if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
+  frame_->setFocus(Qt::OtherFocusReason);
 }
 
 // The client area becomes exactly scale × the picture; the player may resize freely afterwards
@@ -190,6 +252,7 @@ void QtHost::SetScale(int scale) {
   QMenuBar* bar = window_->menuBar();
   int menu = bar->isHidden() ? 0 : bar->sizeHint().height();
   window_->resize(kPictureWidth * scale, kPictureHeight * scale + menu);
+  KeepInsideScreen();
 }
 
 bool QtHost::HandleHostKey(int qtKey) {
@@ -221,7 +284,10 @@ void QtHost::SetMenu(const MenuResource* menu) {
   for (const MenuItem& popup : menu->popups)
     AddMenuItems(bar->addMenu(FromCp932(popup.text.c_str())), popup.items, *this, actions_);
   bar->setVisible(!fullScreen_);
-  if (!fullScreen_ && window_->isVisible()) window_->resize(client.width(), client.height() + bar->sizeHint().height());
+  if (!fullScreen_ && window_->isVisible()) {
+    window_->resize(client.width(), client.height() + bar->sizeHint().height());
+    KeepInsideScreen();
+  }
 }
 
 void QtHost::SetMenuCheck(int commandId, bool checked) {
@@ -301,7 +367,21 @@ int QtHost::MessageBox(const char* text, const char* caption, unsigned type) {
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
-  switch (box.exec()) {
+  // The game speaks Japanese whatever the desktop's language is.
+  const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+      {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "キャンセル"}, {QMessageBox::Yes, "はい"}, {QMessageBox::No, "いいえ"}};
+  for (const auto& [button, caption] : captions)
+    if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
+  // A quit signal while the box is open ends it as Cancel, so that the frame loop can end the game.
+  QTimer signalWatch;
+  QObject::connect(&signalWatch, &QTimer::timeout, &box, [&box] {
+    if (QuitSignalReceived()) box.reject();
+  });
+  signalWatch.start(100);
+  const int result = box.exec();
+  signalWatch.stop();
+  FocusPicture();
+  switch (result) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
@@ -315,6 +395,7 @@ void QtHost::AboutBox(const char* title, const char* versionLine) {
     return;
   }
   QMessageBox::about(window_, FromCp932(title), FromCp932(title) + "\n" + FromCp932(versionLine));
+  FocusPicture();
 }
 
 void QtHost::GetCursorPos(int& x, int& y) const {
@@ -340,6 +421,7 @@ void QtHost::SetFullScreen(bool on) {
     window_->showNormal();
     SetScale(1);
   }
+  FocusPicture();
 }
 
 void QtHost::ShowFullScreenMenuBar(bool shown) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <deque>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "platform/host.h"
@@ -34,9 +35,16 @@ class FrameWidget : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   QtHost& host_;
+  // Enter pressed with Alt switched the screen: its release (with or without Alt by then) is
+  // not the game's Enter.
+  bool swallowEnterRelease_ = false;
+  // Keys whose press this widget saw. A release without its press belongs to whatever had the
+  // keyboard before (Escape closing a menu or a message box) and is not the game's.
+  std::set<int> pressed_;
 };
 
 class HostWindow : public QMainWindow {
@@ -46,6 +54,7 @@ class HostWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QtHost& host_;
@@ -91,6 +100,13 @@ class QtHost : public IHost {
   void QueueKey(UINT message, int virtualKey);
   // Window-size keys of the host itself: F9 1x, F10 2x, F11 smooth/nearest scaling.
   bool HandleHostKey(int qtKey);
+  // Moves and, when it must, shrinks the window so that its frame lies inside the available
+  // area of its screen (no part under a panel or off the screen). Nothing in full screen.
+  void KeepInsideScreen();
+  // The keyboard goes back to the picture (after a menu, a message box or a dialog).
+  void FocusPicture();
+  FrameWidget* Frame() const { return frame_; }
+  QMainWindow* Window() const;
 
  private:
   void SetScale(int scale);

@@ -37,5 +37,16 @@ TEST(CommandLine, OptionsAndErrors) {
   EXPECT_FALSE(Parse({"--pixel-format", "24"}).error.empty());
   EXPECT_FALSE(Parse({"--frames", "x"}).error.empty());
   EXPECT_FALSE(Parse({"--dir"}).error.empty());
-  EXPECT_FALSE(Parse({"--bogus"}).error.empty());
+}
+
+TEST(CommandLine, UnknownArgumentsAreKeptAsideAndIgnored) {
+  CommandLine cl = Parse({"--bogus", "--headless", "/usedib", "-x", "--frames", "3"});
+  EXPECT_TRUE(cl.error.empty());
+  EXPECT_TRUE(cl.headless);
+  EXPECT_EQ(cl.frames, 3);
+  EXPECT_FALSE(cl.useDib);
+  EXPECT_EQ(cl.ignored, (std::vector<std::string>{"--bogus", "/usedib", "-x"}));
+  CommandLine dib = Parse({"/USEDIB", "-USEDIB"});
+  EXPECT_TRUE(dib.ignored.empty());
+  EXPECT_TRUE(dib.useDib);
 }

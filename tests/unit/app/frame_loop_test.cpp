@@ -3,6 +3,7 @@
 #include "app/game_app.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_host.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ namespace {
 class FrameApp : public CGameApp {
  public:
   FrameApp() : CGameApp(CommandLine{}) {}
+  using CGameApp::OnStoryFinished;
   using CGameApp::RunFrame;
 };
 
@@ -103,4 +105,19 @@ TEST_F(FrameLoopTest, WindowAndFullScreenCommandsStoreTheDisplayMode) {
   app.window.WindowProc(WM_COMMAND, 40015, 0);
   EXPECT_EQ(app.systemData.displayMode, 0);
   EXPECT_FALSE(host.IsFullScreen());
+}
+
+TEST_F(FrameLoopTest, ReturningToTheTitleWritesChangedSettingsAtOnce) {
+  char pattern[] = "/tmp/krv_title_XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  app.systemFiles.Attach(&app.systemData, &app.readFlags, nullptr, dir);
+  app.systemFiles.Remember(TimeGetTime());
+  app.OnStoryFinished();
+  EXPECT_FALSE(FileExists(dir + "/sys/system.dat"));  // nothing changed
+  app.systemData.effectsCut = 1;
+  app.OnStoryFinished();
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(dir + "/sys/system.dat", bytes));
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(SystemData::kSize));
+  EXPECT_EQ(bytes[10744], 1);
 }

@@ -193,4 +193,21 @@ TEST(MenuToggle, AllMuteSetsTheClassMutesAndUnknownCommandsAreRefused) {
   EXPECT_EQ(ToggleMenuFlag(data, 12345), -1);
 }
 
+TEST(MenuToggle, AllMuteFollowsTheClassMutes) {
+  for (int command : {40108, 40038, 40043}) {
+    SystemData data;
+    ASSERT_EQ(ToggleMenuFlag(data, 40107), 1);
+    EXPECT_EQ(ToggleMenuFlag(data, command), 0);
+    EXPECT_EQ(MenuFlag(data, 40107), 0) << command;
+    EXPECT_EQ(ToggleMenuFlag(data, command), 1);
+    EXPECT_EQ(MenuFlag(data, 40107), 1) << command;
+  }
+  SystemData data;
+  ToggleMenuFlag(data, 40108);
+  ToggleMenuFlag(data, 40038);
+  EXPECT_EQ(MenuFlag(data, 40107), 0);
+  ToggleMenuFlag(data, 40043);
+  EXPECT_EQ(MenuFlag(data, 40107), 1);
+}
+
 }  // namespace

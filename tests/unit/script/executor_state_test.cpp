@@ -72,9 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{{"<WinPos 5, 5>", "【名】", "<WinClear>"},
                   [](const ScriptState& s) {
                     return W(s).pages[0].speakerIndex == -1 && W(s).pages[0].speakerName[0] == '\0' &&
-                           W(s).parts[3].x == 46 && W(s).parts[3].y == 432;
+                           W(s).parts[3].x == 5 + 46 && W(s).parts[3].y == 5 + 32;
                   },
-                  "WinClear empties the page and returns the text layer"},
+                  "WinClear empties the page and returns the text layer into its moved frame"},
+        StateCase{{"<WinCurrent 2>", "<WinPos 440, -20>", "<WinClear>", "<WinCurrent 0>", "<WinClear>"},
+                  [](const ScriptState& s) {
+                    return W(s).parts[5].x == 486 && W(s).parts[5].y == 12 && W(s).parts[3].x == 46 &&
+                           W(s).parts[3].y == 432;
+                  },
+                  "WinClear of one window leaves the other windows' text layers where they are"},
+        StateCase{{"<WinPos 5, 5>", "【名】"},
+                  [](const ScriptState& s) { return W(s).parts[3].x == 5 + 46 && W(s).parts[3].y == 5 + 32; },
+                  "a speaker puts window 0's text layer back inside its frame"},
         StateCase{{"<SystemIcon ON>", "<WaitIcon ON>", "<SysLock on>"},
                   [](const ScriptState& s) { return s.systemIcon == 1 && s.waitIcon == 1 && s.lock == 1; },
                   "flags"},

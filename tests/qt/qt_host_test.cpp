@@ -1,0 +1,216 @@
+// The Qt host on the offscreen platform: what the player meets in the real window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/qt/qt_host.h"
+#include "res/resources.h"
+
+namespace {
+
+int g_argc = 1;
+char g_name[] = "unit_qt_host";
+char* g_argv[] = {g_name, nullptr};
+
+class QtHostTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    host_ = new QtHost(g_argc, g_argv);
+    host_->CreateMainWindow("test", 800, 600);
+    host_->SetMenu(LoadMenuResource(kMenuShipped));
+    host_->ShowMainWindow();
+    Settle();
+  }
+  static void TearDownTestSuite() {
+    delete host_;
+    host_ = nullptr;
+  }
+  void SetUp() override {
+    host_->Window()->activateWindow();
+    host_->FocusPicture();
+    Settle();
+    Drain();
+  }
+
+  // Lets the event loop run its queued and deferred work.
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  static std::vector<Message> Drain() {
+    std::vector<Message> out;
+    Message m;
+    while (host_->PeekMessage(m, true)) out.push_back(m);
+    return out;
+  }
+  static void Key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool repeat = false) {
+    QKeyEvent e(type, key, modifiers, QString(), repeat);
+    QApplication::sendEvent(host_->Frame(), &e);
+  }
+  static std::vector<QAction*> Actions(const QList<QAction*>& list) {
+    std::vector<QAction*> out;
+    for (QAction* a : list) {
+      if (a->menu()) {
+        auto inner = Actions(a->menu()->actions());
+        out.insert(out.end(), inner.begin(), inner.end());
+      } else if (!a->isSeparator()) {
+        out.push_back(a);
+      }
+    }
+    return out;
+  }
+  // Runs check on the message box the host opens next, then presses the button named press.
+  static int AnswerNextBox(unsigned type, const std::function<void(QMessageBox&)>& check,
+                           QMessageBox::StandardButton press) {
+    QTimer::singleShot(50, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      check(*box);
+      box->button(press)->click();
+    });
+    return host_->MessageBox("text", "caption", type);
+  }
+
+  static QtHost* host_;
+};
+
+QtHost* QtHostTest::host_ = nullptr;
+
+std::string Describe(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
+int Count(const std::vector<Message>& messages, UINT message, WPARAM key) {
+  int n = 0;
+  for (const Message& m : messages) n += m.message == message && m.wParam == key;
+  return n;
+}
+
+TEST_F(QtHostTest, MessageBoxesAndQuestionsHaveJapaneseButtons) {
+  QStringList texts;
+  auto buttons = [&](QMessageBox& box) {
+    for (QAbstractButton* b : box.buttons()) texts << b->text();
+  };
+  EXPECT_EQ(AnswerNextBox(MB_OKCANCEL | MB_ICONINFORMATION, buttons, QMessageBox::Cancel), IDCANCEL);
+  texts.sort();
+  EXPECT_EQ(texts, (QStringList{QString::fromUtf8("OK"), QString::fromUtf8("キャンセル")}));
+  texts.clear();
+  EXPECT_EQ(AnswerNextBox(MB_OK, buttons, QMessageBox::Ok), IDOK);
+  EXPECT_EQ(texts, QStringList{QString::fromUtf8("OK")});
+}
+
+TEST_F(QtHostTest, TheKeyboardReturnsToThePictureAfterAMessageBox) {
+  host_->Window()->menuBar()->setFocus();
+  AnswerNextBox(MB_OK, [](QMessageBox&) {}, QMessageBox::Ok);
+  Settle();
+  EXPECT_EQ(host_->Window()->focusWidget(), host_->Frame());
+}
+
+TEST_F(QtHostTest, TheKeyboardReturnsToThePictureAfterAMenu) {
+  QMenuBar* bar = host_->Window()->menuBar();
+  bar->setFocus();  // as Alt+S leaves it
+  QMenu* menu = bar->actions().front()->menu();
+  ASSERT_NE(menu, nullptr);
+  menu->popup(host_->Window()->mapToGlobal(QPoint(10, 10)));
+  Settle();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(menu, &escape);
+  Settle();
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(host_->Window()->focusWidget(), host_->Frame());
+}
+
+TEST_F(QtHostTest, AltEnterSwitchesOnThePressAndIsNeverTheGamesEnter) {
+  // Alt let go before Enter: the release must not turn the page.
+  Key(QEvent::KeyPress, Qt::Key_Return, Qt::AltModifier);
+  Key(QEvent::KeyPress, Qt::Key_Return, Qt::AltModifier, true);  // auto-repeat: no second switch
+  Key(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+  std::vector<Message> m = Drain();
+  EXPECT_EQ(Count(m, WM_SYSKEYUP, VK_RETURN), 1);
+  EXPECT_EQ(Count(m, WM_KEYDOWN, VK_RETURN) + Count(m, WM_KEYUP, VK_RETURN), 0);
+  // Alt held to the end: the same.
+  Key(QEvent::KeyPress, Qt::Key_Enter, Qt::AltModifier);
+  Key(QEvent::KeyRelease, Qt::Key_Enter, Qt::AltModifier);
+  m = Drain();
+  EXPECT_EQ(Count(m, WM_SYSKEYUP, VK_RETURN), 1);
+  EXPECT_EQ(Count(m, WM_KEYDOWN, VK_RETURN) + Count(m, WM_KEYUP, VK_RETURN), 0);
+  // A plain Enter afterwards is the game's again.
+  Key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  Key(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+  m = Drain();
+  EXPECT_EQ(Count(m, WM_KEYDOWN, VK_RETURN), 1);
+  EXPECT_EQ(Count(m, WM_KEYUP, VK_RETURN), 1);
+  EXPECT_EQ(Count(m, WM_SYSKEYUP, VK_RETURN), 0);
+}
+
+TEST_F(QtHostTest, AReleaseWithoutItsPressIsNotTheGames) {
+  // Escape pressed to close a message box or a menu: only its release reaches the picture.
+  Key(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  Key(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+  std::vector<Message> m = Drain();
+  EXPECT_EQ(Count(m, WM_KEYUP, VK_ESCAPE) + Count(m, WM_KEYUP, VK_RETURN), 0);
+  Key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  Key(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  m = Drain();
+  EXPECT_EQ(Count(m, WM_KEYUP, VK_ESCAPE), 1);
+}
+
+TEST_F(QtHostTest, TheWindowStaysInsideTheScreensAvailableArea) {
+  QMainWindow* window = host_->Window();
+  const QRect available = window->screen()->availableGeometry();
+  for (int key : {Qt::Key_F10, Qt::Key_F9, Qt::Key_F10}) {
+    host_->HandleHostKey(key);
+    Settle();
+    EXPECT_TRUE(available.contains(window->frameGeometry())) << "key " << key << " " << Describe(window->frameGeometry());
+  }
+  window->resize(available.width() * 3, available.height() * 2);
+  Settle();
+  EXPECT_TRUE(available.contains(window->frameGeometry())) << Describe(window->frameGeometry());
+  // Moved by the player partly off the screen, then resized: back inside.
+  window->move(available.right() - 100, available.bottom() - 100);
+  Settle();
+  host_->HandleHostKey(Qt::Key_F9);
+  Settle();
+  EXPECT_TRUE(available.contains(window->frameGeometry())) << Describe(window->frameGeometry());
+}
+
+TEST_F(QtHostTest, OnlyTheTogglesAreCheckable) {
+  int checkable = 0, named = 0;
+  const std::vector<QAction*> actions = Actions(host_->Window()->menuBar()->actions());
+  EXPECT_EQ(actions.size(), 21u);
+  for (QAction* action : actions) {
+    const QString text = action->text();
+    if (text == QString::fromUtf8("終了(&X)") || text == QString::fromUtf8("セーブ(&S)") ||
+        text == QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報(&V)")) {
+      ++named;
+      EXPECT_FALSE(action->isCheckable()) << text.toStdString();
+    }
+    checkable += action->isCheckable();
+  }
+  EXPECT_EQ(named, 3);
+  EXPECT_EQ(checkable, 10);
+  // A command still arrives from an item without a mark, and leaves it unmarked.
+  for (QAction* action : Actions(host_->Window()->menuBar()->actions()))
+    if (action->text() == QString::fromUtf8("セーブ(&S)")) action->trigger();
+  std::vector<Message> m = Drain();
+  EXPECT_EQ(Count(m, WM_COMMAND, 40102), 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
