@@ -126,15 +126,22 @@ run_until() {
 
 # SIGTERM, SIGINT and SIGHUP end the game in order, without the question: the settings are
 # written and the exit status is 0.
+# kidoku.dat is made at start-up, before the effects are switched off, so the run first waits
+# until the switched-off setting is on disk; the shut-down then writes both files once more.
 for sig in TERM INT HUP; do
   rm -rf "$WORK/sig$sig" && cp -r "$game" "$WORK/sig$sig" && rm -rf "$WORK/sig$sig/sys"
-  run_until "$WORK/sig$sig" sys/kidoku.dat "sig$sig"
+  run_until "$WORK/sig$sig" sys/system.dat "sig$sig"
+  for _ in $(seq 600); do [ "$(sys_word "$WORK/sig$sig" 10744)" = 1 ] && break; sleep 0.1; done
+  touch "$WORK/sig$sig.mark"
+  sleep 0.05
   kill -s "$sig" "$bg"
   status=0
   wait "$bg" || status=$?
   check "SIG$sig: exit 0" test "$status" -eq 0
   check "SIG$sig: no question" lacks "$WORK/sig$sig.out" "MSGBOX"
   check "SIG$sig: the settings written" test "$(sys_word "$WORK/sig$sig" 10744)" = 1
+  check "SIG$sig: the settings written at the end" test "$WORK/sig$sig/sys/system.dat" -nt "$WORK/sig$sig.mark"
+  check "SIG$sig: the read marks written at the end" test "$WORK/sig$sig/sys/kidoku.dat" -nt "$WORK/sig$sig.mark"
   check "SIG$sig: no temporaries left" test -z "$(find "$WORK/sig$sig/sys" -name '*.tmp*')"
 done
 
