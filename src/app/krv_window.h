@@ -1,7 +1,7 @@
 // The main window: the host's window plus the receiver list through which every window message
 // reaches the objects that take input.
 #pragma once
-#include "app/msg_receiver.h"
+#include "base/msg_receiver.h"
 
 struct MenuResource;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/krv_window.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "graphics/pixel_format.h"
 #include "platform/host.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/task.h"
+#include "base/task.h"
 #include "graphics/ddraw_manager.h"
 #include "graphics/display_mode.h"
 #include "graphics/frame_timer.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "graphics/display_format.h"
 #include "graphics/pixel_convert.h"
 

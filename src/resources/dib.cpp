@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "graphics/cpu_features.h"
 #include "graphics/pixel_convert.h"
 #include "graphics/surface.h"

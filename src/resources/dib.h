@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/msg_receiver.h"
+#include "base/msg_receiver.h"
 #include "effects/gray_map.h"
 
 class CArchive;

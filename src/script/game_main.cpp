@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/confirm_box.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "audio/game_sound.h"
 #include "effects/transitions/transition_set.h"
 #include "graphics/draw.h"

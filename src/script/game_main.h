@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/msg_receiver.h"
-#include "app/task.h"
+#include "base/msg_receiver.h"
+#include "base/task.h"
 #include "graphics/surface.h"
 #include "script/script_hooks.h"
 #include "script/system_buttons.h"

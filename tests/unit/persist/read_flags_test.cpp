@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "persist/read_flags.h"
 #include "platform/paths.h"
 #include "resources/data_keys.h"

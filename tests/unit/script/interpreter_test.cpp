@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "persist/system_data.h"
 #include "platform/clock.h"
 #include "script/script_engine.h"
