@@ -23,7 +23,7 @@
 #include "script/picture_source.h"
 #include "script/scene.h"
 #include "script/script_engine.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
 #include "text/backlog_history.h"

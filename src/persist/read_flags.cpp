@@ -6,7 +6,7 @@
 #include "platform/paths.h"
 #include "resources/data_keys.h"
 #include "script/byte_codec.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "script/script_messages.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "platform/paths.h"
 #include "script/byte_codec.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "script/script_messages.h"
-#include "script/script_variables.h"
+#include "state/script_variables.h"
 
 void SystemData::Serialize(uint8_t* out) const {
   std::memset(out, 0, kSize);

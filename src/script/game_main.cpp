@@ -13,7 +13,7 @@
 #include "platform/host.h"
 #include "script/scene.h"
 #include "script/script_engine.h"
-#include "script/script_variables.h"
+#include "state/script_variables.h"
 #include "text/choice_select.h"
 #include "text/message_window.h"
 

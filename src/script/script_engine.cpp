@@ -7,9 +7,9 @@
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "script/byte_codec.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "script/script_messages.h"
-#include "script/script_variables.h"
+#include "state/script_variables.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "graphics/pixel_format.h"
 #include "persist/system_data.h"
-#include "script/layer_set.h"
+#include "state/layer_set.h"
 #include "script/script_engine.h"
-#include "script/script_variables.h"
+#include "state/script_variables.h"
 #include "text/font_draw.h"
 #include "text/name_plates.h"
 #include "text/page_text.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "graphics/surface.h"
-#include "script/message_window_group.h"
+#include "state/message_window_group.h"
 #include "script/script_hooks.h"
 #include "text/page_draw.h"
 #include "text/page_reveal.h"

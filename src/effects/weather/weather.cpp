@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "script/parsed_command.h"
-#include "script/script_state.h"
+#include "state/script_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "script/parsed_command.h"
 #include "script/script_commands.h"
-#include "script/script_state.h"
+#include "state/script_state.h"
 #include "text/backlog_ring.h"
 #include "text/message_window.h"
 #include "text/page_text.h"

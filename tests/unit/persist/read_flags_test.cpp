@@ -9,7 +9,7 @@
 #include "platform/paths.h"
 #include "resources/data_keys.h"
 #include "script/script_engine.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 
 namespace {
 

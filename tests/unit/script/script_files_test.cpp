@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "platform/paths.h"
 #include "script/script_engine.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "graphics/pixel_format.h"
 #include "persist/system_data.h"
 #include "script/script_engine.h"
-#include "script/script_state.h"
+#include "state/script_state.h"
 #include "synthetic_glyphs.h"
 #include "text/font_draw.h"
 #include "text/icon_table.h"

@@ -156,7 +156,7 @@ TEST_F(WeatherTest, LeavesDrawTheirCellTurned) {
 }  // namespace weather_test
 
 #include "script/parsed_command.h"
-#include "script/script_state.h"
+#include "state/script_state.h"
 
 namespace weather_test {
 namespace {

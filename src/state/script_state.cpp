@@ -1,4 +1,4 @@
-#include "script/script_state.h"
+#include "state/script_state.h"
 
 #include <cstring>
 
