@@ -4,7 +4,7 @@
 #include <set>
 
 #include "persist/system_data.h"
-#include "script/byte_codec.h"
+#include "base/byte_codec.h"
 #include "script/picture_source.h"
 #include "script/script_engine.h"
 #include "state/script_state.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "script/byte_codec.h"
+#include "base/byte_codec.h"
 
 namespace L = state_layout;
 

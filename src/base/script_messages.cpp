@@ -1,4 +1,4 @@
-#include "script/script_messages.h"
+#include "base/script_messages.h"
 
 #include "base/log.h"
 #include "platform/host.h"
