@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/msg_receiver.h"
-#include "effects/gray_map.h"
+#include "resources/gray_map.h"
 
 class CArchive;
 class CDirectDrawSurface;

@@ -5,7 +5,7 @@
 #pragma once
 #include <functional>
 
-#include "effects/gray_map.h"
+#include "resources/gray_map.h"
 #include "effects/weather/leaf.h"
 #include "effects/weather/rain.h"
 #include "effects/weather/snow.h"
