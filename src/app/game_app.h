@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/confirm_box.h"
+#include "base/confirm_box.h"
 #include "app/installation.h"
 #include "app/krv_app.h"
 #include "app/script_bindings.h"

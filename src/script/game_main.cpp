@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/confirm_box.h"
+#include "base/confirm_box.h"
 #include "base/log.h"
 #include "audio/game_sound.h"
 #include "effects/transitions/transition_set.h"
