@@ -10,7 +10,7 @@
 #include "base/task.h"
 #include "audio/sound_channel.h"
 #include "graphics/surface.h"
-#include "script/game_main.h"
+#include "text/backlog.h"
 
 class CArchive;
 class CBacklogRing;
