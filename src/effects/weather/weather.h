@@ -12,7 +12,6 @@
 
 class CArchive;
 struct WeatherSettings;
-struct ParsedCommand;
 
 class CWeather {
  public:
@@ -27,8 +26,6 @@ class CWeather {
   // "LeafPow", "CameraPosition", "CameraDirection", "WindDirection", "WeatherMask",
   // "WorldSize"; names without regard to case). 1 when the name is one of them, else 0.
   int Command(const char* name, const char* const* arguments, int argumentCount);
-  // The same for a command tag as the interpreter parsed it.
-  int Command(const ParsedCommand& command);
 
   void Rain(const char* const* arguments, int argumentCount);
   void RainPow(const char* const* arguments, int argumentCount);
