@@ -20,6 +20,7 @@
 #include "persist/system_data.h"
 #include "resources/archive.h"
 #include "script/game_main.h"
+#include "script/message_window_hook.h"
 #include "script/picture_source.h"
 #include "script/scene.h"
 #include "script/script_engine.h"
@@ -93,6 +94,7 @@ class CGameApp : public CKRVApp {
   CArchivePictureSource pictureSource{&pictArc};
   CScene scene;
   CMessageWindow messageWindow;
+  CMessageWindowHook messageWindowHook{messageWindow};
   CMesWinDraw mesWinDraw;
   CSelect select;
   CGameSound gameSound;

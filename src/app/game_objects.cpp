@@ -62,7 +62,7 @@ void CGameApp::ConnectGameObjects() {
   namePlates.Parse(namePlateTable.data(), namePlateTable.size());
   game.SetScene(&scene);
   ScriptHooks& hooks = game.Hooks();
-  hooks.messageWindow = &messageWindow;
+  hooks.messageWindow = &messageWindowHook;
   hooks.choices = &gameMain;
   hooks.transitions = &bindings;
   hooks.sound = &bindings;

@@ -7,8 +7,7 @@
 #include "graphics/pixel_format.h"
 #include "persist/system_data.h"
 #include "state/layer_set.h"
-#include "script/script_engine.h"
-#include "state/script_variables.h"
+#include "state/script_state.h"
 #include "text/font_draw.h"
 #include "text/name_plates.h"
 #include "text/page_text.h"
@@ -23,22 +22,6 @@ int WindowIndex(const ScriptState& s) { return s.windows.CurrentIndex(); }
 int PlainNumber(const char* text) { return text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0; }
 
 }  // namespace
-
-// ---- the interpreter's hook ----
-
-void CMessageWindow::AppendText(ScriptEngine& engine, const char* text) { Append(engine.state, text); }
-
-void CMessageWindow::OnSpeaker(ScriptEngine& engine) {
-  (void)engine;
-  redraw = 1;
-}
-
-void CMessageWindow::OnWindowCommand(ScriptEngine& engine, ScriptCommandId id, const ParsedCommand& command) {
-  IScriptVariables* variables = engine.Variables();
-  Evaluator evaluate;
-  if (variables) evaluate = [variables](const char* t) { return variables->Evaluate(t); };
-  Command(engine.state, id, command, evaluate);
-}
 
 void CMessageWindow::Append(ScriptState& state, const char* text) {
   const int w = WindowIndex(state);

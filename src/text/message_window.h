@@ -1,8 +1,8 @@
 // The message windows at run time: carries out the window commands on the pages of the
 // saved state, keeps the window parts' pictures (frames, text layers, choice bar, name plate)
 // in their image slots, reveals pages character by character into the text layers, and
-// composes the parts over a picture. The interpreter reaches it through its message-window
-// hook; the game screen drives the reveal and the composition.
+// composes the parts over a picture. The interpreter reaches it through CMessageWindowHook;
+// the game screen drives the reveal and the composition.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,7 +10,8 @@
 
 #include "graphics/surface.h"
 #include "state/message_window_group.h"
-#include "script/script_hooks.h"
+#include "script/parsed_command.h"
+#include "script/script_commands.h"
 #include "text/page_draw.h"
 #include "text/page_reveal.h"
 
@@ -53,7 +54,7 @@ struct MessageWindowDeps {
   IBacklogSink* backlog = nullptr;
 };
 
-class CMessageWindow : public IMessageWindowHook {
+class CMessageWindow {
  public:
   static constexpr int kFramePart = 0;      // + window
   static constexpr int kTextPart = 3;       // + window
@@ -65,12 +66,9 @@ class CMessageWindow : public IMessageWindowHook {
   void SetDeps(const MessageWindowDeps& deps) { deps_ = deps; }
   const MessageWindowDeps& Deps() const { return deps_; }
 
-  // ---- the interpreter's hook ----
-  void AppendText(ScriptEngine& engine, const char* text) override;
-  void OnSpeaker(ScriptEngine& engine) override;
-  void OnWindowCommand(ScriptEngine& engine, ScriptCommandId id, const ParsedCommand& command) override;
-
-  // The same on a bare state; evaluate reads a numeric argument (a plain number when null).
+  // ---- the window commands ----
+  // Text and window commands on the state; evaluate reads a numeric argument (a plain number
+  // when null). The interpreter reaches these through CMessageWindowHook.
   using Evaluator = std::function<int(const char*)>;
   void Append(ScriptState& state, const char* text);
   void Command(ScriptState& state, ScriptCommandId id, const ParsedCommand& command, const Evaluator& evaluate);

@@ -8,6 +8,7 @@
 #include "fake_slots.h"
 #include "graphics/pixel_format.h"
 #include "persist/system_data.h"
+#include "script/message_window_hook.h"
 #include "script/script_engine.h"
 #include "state/script_state.h"
 #include "synthetic_glyphs.h"
@@ -127,12 +128,13 @@ TEST_F(MessageWindowTest, CommandsOnThePage) {
 
 TEST_F(MessageWindowTest, ThroughTheInterpreter) {
   ScriptEngine engine;
-  engine.Hooks().messageWindow = &window;
+  CMessageWindowHook hook(window);
+  engine.Hooks().messageWindow = &hook;
   struct Step { const char* tag; } steps[] = {{"<WinFontSize 0,0>"}, {"<WinFontSize 3,3>"}};
   engine.ParseCommand(steps[0].tag);
-  window.AppendText(engine, "あ");
+  hook.AppendText(engine, "あ");
   engine.ParseCommand(steps[1].tag);
-  window.AppendText(engine, "い");
+  hook.AppendText(engine, "い");
   const MessagePage& page = engine.state.windows.pages[0];
   EXPECT_EQ(page.cells[0].width, 21);
   EXPECT_EQ(page.cells[0].height, 21);
