@@ -10,8 +10,6 @@
 
 #include "graphics/surface.h"
 #include "state/message_window_group.h"
-#include "script/parsed_command.h"
-#include "script/script_commands.h"
 #include "text/page_draw.h"
 #include "text/page_reveal.h"
 
@@ -66,12 +64,21 @@ class CMessageWindow {
   void SetDeps(const MessageWindowDeps& deps) { deps_ = deps; }
   const MessageWindowDeps& Deps() const { return deps_; }
 
-  // ---- the window commands ----
-  // Text and window commands on the state; evaluate reads a numeric argument (a plain number
-  // when null). The interpreter reaches these through CMessageWindowHook.
-  using Evaluator = std::function<int(const char*)>;
+  // ---- text and window commands on the current window's page ----
+  // The interpreter reaches these through CMessageWindowHook.
   void Append(ScriptState& state, const char* text);
-  void Command(ScriptState& state, ScriptCommandId id, const ParsedCommand& command, const Evaluator& evaluate);
+  // WinNumber: the value in digits, full-width when full, grouped by three when comma.
+  void AppendNumber(ScriptState& state, uint32_t value, bool full, bool comma);
+  // WinRubi: base text with its ruby.
+  void AppendRuby(ScriptState& state, const char* base, const char* ruby);
+  // CR
+  void NewLine(ScriptState& state);
+  // KW: the backlog is told of the cells since the previous click wait.
+  void ClickWait(ScriptState& state);
+  // WinClear: the current text layer emptied.
+  void Clear(ScriptState& state);
+  // WinImage: the current frame from a picture.
+  void ShowImage(ScriptState& state, const char* file);
 
   // ---- window parts ----
   // Start-of-game pictures: frames, text layers, choice bar, name plate, in that slot order.
@@ -108,7 +115,6 @@ class CMessageWindow {
   void FillFrame(ScriptState& state, int window);
   void DrawPageInto(CDirectDrawSurface* target, const MessagePage& page, bool current, int alreadyRead);
   void WinImage(ScriptState& state, int window, const char* file);
-  void ClickWait(ScriptState& state);
 
   MessageWindowDeps deps_;
   CDirectDrawSurface hidden_;

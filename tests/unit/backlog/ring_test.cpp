@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "script/message_window_hook.h"
 #include "script/parsed_command.h"
 #include "script/script_commands.h"
 #include "state/script_state.h"
@@ -142,7 +143,7 @@ TEST(BacklogRing, ClickWaitsOfTheMessageWindowFillTheRing) {
   auto run = [&](ScriptCommandId id, const char* tag) {
     ParsedCommand c;
     ParseTag(tag, c);
-    window.Command(state, id, c, numbers);
+    RunWindowCommand(window, state, id, c, numbers);
   };
   window.Append(state, "あい");
   run(ScriptCommandId::kKW, "<KW>");
