@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/msg_receiver.h"
-#include "app/task.h"
+#include "base/msg_receiver.h"
+#include "base/task.h"
 #include "audio/sound_channel.h"
 #include "audio/sound_manager.h"
 #include "platform/clock.h"

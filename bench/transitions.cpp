@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/msg_receiver.h"
-#include "app/task.h"
+#include "base/msg_receiver.h"
+#include "base/task.h"
 #include "effects/effect_tables.h"
 #include "effects/transitions/transition_set.h"
 #include "graphics/surface.h"

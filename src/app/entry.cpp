@@ -5,7 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/game_app.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "graphics/display_format.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_host.h"

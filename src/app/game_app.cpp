@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "graphics/blend_tables.h"
 #include "graphics/cpu_features.h"
 #include "platform/clock.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/confirm_box.h"
+#include "base/confirm_box.h"
 #include "app/installation.h"
 #include "app/krv_app.h"
 #include "app/script_bindings.h"
@@ -21,10 +21,11 @@
 #include "persist/system_files.h"
 #include "resources/archive.h"
 #include "script/game_main.h"
+#include "script/message_window_hook.h"
 #include "script/picture_source.h"
 #include "script/scene.h"
 #include "script/script_engine.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
 #include "text/backlog_history.h"
@@ -97,6 +98,7 @@ class CGameApp : public CKRVApp {
   CArchivePictureSource pictureSource{&pictArc};
   CScene scene;
   CMessageWindow messageWindow;
+  CMessageWindowHook messageWindowHook{messageWindow};
   CMesWinDraw mesWinDraw;
   CSelect select;
   CGameSound gameSound;

@@ -1,7 +1,7 @@
 // The application's game objects wired together: the interpreter with its hooks, the scene,
 // the message windows, the choices, the sound and the transitions, and the start of a story.
 #include "app/game_app.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "effects/effect_tables.h"
 #include "platform/clock.h"
 #include "platform/headless/wav_writer.h"
@@ -62,7 +62,7 @@ void CGameApp::ConnectGameObjects() {
   namePlates.Parse(namePlateTable.data(), namePlateTable.size());
   game.SetScene(&scene);
   ScriptHooks& hooks = game.Hooks();
-  hooks.messageWindow = &messageWindow;
+  hooks.messageWindow = &messageWindowHook;
   hooks.choices = &gameMain;
   hooks.transitions = &bindings;
   hooks.sound = &bindings;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "res/resources.h"

@@ -1,6 +1,6 @@
 #include "app/krv_app.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/mouse.h"
 #include "effects/effect_tables.h"
 #include "platform/clock.h"

@@ -2,8 +2,8 @@
 // the display and sound of the run.
 #pragma once
 #include "app/krv_window.h"
-#include "app/msg_receiver.h"
-#include "app/task.h"
+#include "base/msg_receiver.h"
+#include "base/task.h"
 #include "audio/sound_manager.h"
 #include "graphics/draw.h"
 

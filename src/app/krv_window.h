@@ -1,11 +1,12 @@
 // The main window: the host's window plus the receiver list through which every window message
 // reaches the objects that take input.
 #pragma once
-#include "app/msg_receiver.h"
+#include "base/msg_receiver.h"
+#include "base/receiver_window.h"
 
 struct MenuResource;
 
-class CKRVWindow : public CMsgReceiver {
+class CKRVWindow : public CMsgReceiver, public IReceiverWindow {
  public:
   CKRVWindow() : CMsgReceiver("CKRVWindow") {}
 
@@ -22,9 +23,9 @@ class CKRVWindow : public CMsgReceiver {
   void SetAnswerZero(bool on) { answerZero_ = on; }
 
   // The window handle is the window object itself while the window exists.
-  HWND Handle() { return created_ ? static_cast<HWND>(this) : nullptr; }
+  HWND Handle() override { return created_ ? static_cast<HWND>(this) : nullptr; }
   bool Exists() const { return created_; }
-  CMsgReceiverList& Receivers() { return receivers_; }
+  CMsgReceiverList& Receivers() override { return receivers_; }
 
   // The window procedure: one message through the receiver list.
   int WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

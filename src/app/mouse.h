@@ -1,7 +1,7 @@
 // The pointer state every screen reads: the last position in client coordinates, the key state
 // of the last move, and the two buttons.
 #pragma once
-#include "app/msg_receiver.h"
+#include "base/msg_receiver.h"
 
 class CMouse : public CMsgReceiver {
  public:

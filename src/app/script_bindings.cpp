@@ -5,6 +5,7 @@
 
 #include "app/game_app.h"
 #include "platform/clock.h"
+#include "script/effect_commands.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void CScriptBindings::CompleteSoundCommand(ScriptEngine&, ScriptCommandId, int, 
 
 bool CScriptBindings::StartTransition(ScriptEngine& engine, const ParsedCommand& command,
                                       CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture) {
-  SceneTransitionRequest request = SceneTransitionRequest::FromCommand(command);
+  SceneTransitionRequest request = TransitionRequestFromCommand(command);
   IScriptVariables* variables = engine.Variables();
   request.number = [variables](const char* text) { return EvaluateWith(text, variables); };
   request.screen = app_.BackBuffer();
@@ -61,7 +62,7 @@ bool CScriptBindings::StartTransition(ScriptEngine& engine, const ParsedCommand&
 }
 
 void CScriptBindings::StartEffect(ScriptEngine& engine, const ParsedCommand& command) {
-  SceneTransitionRequest request = SceneTransitionRequest::FromCommand(command);
+  SceneTransitionRequest request = TransitionRequestFromCommand(command);
   IScriptVariables* variables = engine.Variables();
   request.number = [variables](const char* text) { return EvaluateWith(text, variables); };
   request.screen = app_.BackBuffer();

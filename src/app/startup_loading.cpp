@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/game_app.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "graphics/ddraw_manager.h"
 #include "platform/host.h"
 #include "platform/paths.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "audio/sound_channel.h"
-#include "audio/sound_record.h"
+#include "state/sound_record.h"
 
 class CArchive;
 class CSoundManager;

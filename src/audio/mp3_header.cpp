@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace {
 // kbit/s by [MPEG-1?][layer − 1][index]; index 0 (free format) and 15 are not playable here.

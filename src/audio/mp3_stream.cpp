@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "audio/riff_reader.h"
 
 int CMp3::Open(const uint8_t* image, size_t length) {

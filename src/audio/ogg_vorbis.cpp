@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace {
 // Library results below zero that follow each other without any PCM: past this many the stream

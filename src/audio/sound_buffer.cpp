@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "audio/riff_reader.h"
 #include "audio/sound_manager.h"
 #include "platform/sound_device.h"

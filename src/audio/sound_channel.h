@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "app/msg_receiver.h"
-#include "app/task.h"
+#include "base/msg_receiver.h"
+#include "base/task.h"
 #include "audio/sound_buffer.h"
 
 class CArchive;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/msg_receiver.h"
+#include "base/msg_receiver.h"
 
 class CSoundBuffer;
 class CSoundDeviceStandIn;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/trig_tables.h"
+#include "base/trig_tables.h"
 
 class CEffectTables {
  public:

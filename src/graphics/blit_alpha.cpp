@@ -2,7 +2,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "graphics/blit_vector.h"
 #include "graphics/cpu_features.h"
 #include "graphics/surface_internal.h"

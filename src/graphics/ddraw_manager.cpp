@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "graphics/display_format.h"
 #include "graphics/pixel_format.h"
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/msg_receiver.h"
+#include "base/msg_receiver.h"
 #include "graphics/surface.h"
 
 class CArchive;

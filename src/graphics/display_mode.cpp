@@ -1,6 +1,6 @@
 #include "graphics/display_mode.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/host.h"
 
 int CDisplayMode::WndProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {

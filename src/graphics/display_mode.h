@@ -2,7 +2,7 @@
 // the menu bar that full screen shows on demand when the pointer reaches the top rows. Full
 // screen is the host's borderless scaled window; the display mode itself is never changed.
 #pragma once
-#include "app/msg_receiver.h"
+#include "base/msg_receiver.h"
 
 class CDisplayMode : public CMsgReceiver {
  public:

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/krv_window.h"
-#include "app/log.h"
+#include "base/log.h"
+#include "base/receiver_window.h"
+#include "graphics/dib_copy.h"
 #include "graphics/pixel_format.h"
 #include "platform/host.h"
 
@@ -30,7 +31,7 @@ void CDraw::LeaveReceiverList() {
   mainWindow_ = nullptr;
 }
 
-int CDraw::Init(CKRVWindow* mainWindow, int width, int height, int startFullScreen,
+int CDraw::Init(IReceiverWindow* mainWindow, int width, int height, int startFullScreen,
                 uint32_t backBufferCaps, int useDib) {
   LeaveReceiverList();
   mainWindow_ = mainWindow;
@@ -165,7 +166,7 @@ int CDraw::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ACTIVATEAPP:
       if (wParam == 0) {
-        saveDib.CopyFromSurface(&backBuffer);
+        CopySurfaceToDib(saveDib, &backBuffer);
         if (fullScreen) SetFullScreen(0);
       }
       return 0;
@@ -177,7 +178,7 @@ int CDraw::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!switching) {
       // Keep the picture as it is now (the save bitmap may be from an earlier deactivation);
       // a back buffer that is already lost has nothing worth keeping.
-      if (!CDirectDrawManager::IsLost(&backBuffer)) saveDib.CopyFromSurface(&backBuffer);
+      if (!CDirectDrawManager::IsLost(&backBuffer)) CopySurfaceToDib(saveDib, &backBuffer);
       manager_.Reload();
       backBuffer.CopyFromDib(&saveDib);
     }

@@ -6,14 +6,14 @@
 #pragma once
 #include <cstdint>
 
-#include "app/task.h"
+#include "base/task.h"
 #include "graphics/ddraw_manager.h"
 #include "graphics/display_mode.h"
 #include "graphics/frame_timer.h"
 #include "graphics/surface.h"
 #include "resources/dib.h"
 
-class CKRVWindow;
+class IReceiverWindow;
 
 class CDraw : public CTask, public CDisplayMode {
  public:
@@ -24,7 +24,7 @@ class CDraw : public CTask, public CDisplayMode {
   // Creates the primary, the back buffer (in the display format, or in DIB mode with useDib or
   // when it cannot be made in that format) and the save bitmap, and lists the manager, the
   // display and the back buffer as receivers of the window (which may be null). Always 1.
-  int Init(CKRVWindow* mainWindow, int width, int height, int startFullScreen,
+  int Init(IReceiverWindow* mainWindow, int width, int height, int startFullScreen,
            uint32_t backBufferCaps, int useDib);
   int SetFullScreen(int on);
   // 0 switches pacing off (skip mode); 30 is the normal rate.
@@ -63,6 +63,6 @@ class CDraw : public CTask, public CDisplayMode {
   static const char* DisplayChangeName(UINT message);
 
   CDirectDrawManager& manager_;
-  CKRVWindow* mainWindow_ = nullptr;  // whose receiver list we joined
+  IReceiverWindow* mainWindow_ = nullptr;  // whose receiver list we joined
   uint64_t presentCount_ = 0;
 };

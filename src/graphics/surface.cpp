@@ -5,7 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/log.h"
+#include "base/log.h"
+#include "graphics/dib_copy.h"
 #include "graphics/display_format.h"
 #include "graphics/pixel_convert.h"
 
@@ -95,7 +96,7 @@ int CDirectDrawSurface::LoadInFormat(const char* pictureName, CArchive* archive,
     int r = CreateInFormat(picture.width, picture.height, kCapsSystemMemory, format);
     g_observer = observer;
     if (r != 0) return kFailed;
-    picture.CopyToSurface(this);
+    CopyDibToSurface(picture, this);
     if (picture.hasAlpha) {
       std::memcpy(alpha.pixels, picture.alpha.pixels, static_cast<size_t>(picture.width) * picture.height);
       hasAlpha = 1;

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "effects/gray_map.h"
+#include "resources/gray_map.h"
 #include "graphics/pixel_format.h"
-#include "graphics/trig_tables.h"
+#include "base/trig_tables.h"
 #include "resources/dib.h"
 
 class CArchive;

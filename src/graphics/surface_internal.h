@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "graphics/blend_tables.h"
-#include "graphics/clip.h"
+#include "base/clip.h"
 #include "graphics/pixel_format.h"
 #include "graphics/surface.h"
 

@@ -5,9 +5,9 @@
 
 #include "platform/paths.h"
 #include "resources/data_keys.h"
-#include "script/byte_codec.h"
-#include "script/script_files.h"
-#include "script/script_messages.h"
+#include "base/byte_codec.h"
+#include "resources/script_files.h"
+#include "base/script_messages.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "script/byte_codec.h"
-#include "script/script_files.h"
-#include "script/script_messages.h"
-#include "script/script_variables.h"
+#include "base/byte_codec.h"
+#include "resources/script_files.h"
+#include "base/script_messages.h"
+#include "state/script_variables.h"
 
 void SystemData::Serialize(uint8_t* out) const {
   std::memset(out, 0, kSize);

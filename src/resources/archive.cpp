@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/host.h"
 #include "platform/messages.h"
 #include "resources/archive_name.h"

@@ -4,10 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/log.h"
-#include "graphics/cpu_features.h"
-#include "graphics/pixel_convert.h"
-#include "graphics/surface.h"
+#include "base/log.h"
 #include "resources/archive.h"
 #include "resources/bmp_layouts.h"
 
@@ -33,7 +30,7 @@ void CopyName(char (&out)[256], const char* in) {
 
 // The processor flag is read from the processor on first use; constructing pictures must not
 // undo a path that was forced for comparison.
-CDIB::CDIB() : CMsgReceiver("CDIB") { (void)IsMmxEnabled(); }
+CDIB::CDIB() : CMsgReceiver("CDIB") {}
 
 CDIB::~CDIB() { CDIB::Release(); }
 
@@ -232,21 +229,3 @@ void CDIB::Release() {
   CopyName(fileName, "none");
 }
 
-int CDIB::CopyToSurface(CDirectDrawSurface* surface) const {
-  if (!surface || !loaded || bitCount != 24 || !surface->HasPixels() ||
-      surface->Width() != width || surface->Height() != height)
-    return 1;
-  if (surface->memory == bits) return 0;  // a DIB-mode surface is its own bitmap
-  for (int y = 0; y < height; ++y) RowFrom24(surface->formatCode, surface->Row(y), rows[static_cast<size_t>(y)], width);
-  surface->AddDirty(0, 0, width, height);
-  return 0;
-}
-
-int CDIB::CopyFromSurface(const CDirectDrawSurface* surface) {
-  if (!surface || !loaded || bitCount != 24 || !surface->HasPixels() ||
-      surface->Width() != width || surface->Height() != height)
-    return 1;
-  if (surface->memory == bits) return 0;
-  for (int y = 0; y < height; ++y) RowTo24(surface->formatCode, rows[static_cast<size_t>(y)], surface->Row(y), width);
-  return 0;
-}

@@ -8,12 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/msg_receiver.h"
-#include "effects/gray_map.h"
+#include "base/msg_receiver.h"
+#include "resources/gray_map.h"
 
 class CArchive;
-class CDirectDrawSurface;
-
 class CDIB : public CMsgReceiver {
  public:
   // Result codes of Parse / Read.
@@ -42,10 +40,6 @@ class CDIB : public CMsgReceiver {
   // From the archive, or from disk (relative to the working directory) when archive is null.
   // Result of Parse, or 1 when the file cannot be had.
   int Read(const char* path, CArchive* archive);
-  // Copy the whole picture to / from a surface of exactly the same size; 1 when the sizes
-  // differ (or either side holds no pixels).
-  int CopyToSurface(CDirectDrawSurface* surface) const;
-  int CopyFromSurface(const CDirectDrawSurface* surface);
 
   uint8_t* Pixel(int x, int y) { return bits + static_cast<size_t>(y) * stride + 3 * x; }
   const uint8_t* Pixel(int x, int y) const {

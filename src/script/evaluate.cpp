@@ -6,7 +6,7 @@
 
 #include "platform/encoding.h"
 #include "resources/csv_table.h"
-#include "script/engine_random.h"
+#include "base/engine_random.h"
 #include "script/variable_table.h"
 
 namespace {

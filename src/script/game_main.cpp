@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/confirm_box.h"
-#include "app/log.h"
+#include "base/confirm_box.h"
+#include "base/log.h"
 #include "audio/game_sound.h"
 #include "effects/transitions/transition_set.h"
 #include "graphics/draw.h"
@@ -13,7 +13,7 @@
 #include "platform/host.h"
 #include "script/scene.h"
 #include "script/script_engine.h"
-#include "script/script_variables.h"
+#include "state/script_variables.h"
 #include "text/choice_select.h"
 #include "text/message_window.h"
 

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/msg_receiver.h"
-#include "app/task.h"
+#include "base/msg_receiver.h"
+#include "base/task.h"
 #include "graphics/surface.h"
 #include "script/script_hooks.h"
 #include "script/system_buttons.h"
+#include "text/backlog.h"
 
 class CArchive;
 class CConfirmBox;
@@ -23,17 +24,6 @@ class CSelect;
 class CTransitionSet;
 class ScriptEngine;
 struct SystemData;
-
-// The backlog as the game screen sees it.
-class IBacklog {
- public:
-  virtual ~IBacklog() = default;
-  virtual int Count() const = 0;
-  // 0 when there is nothing to show; otherwise the backlog takes over until it closes.
-  virtual int OpenBacklog() = 0;
-  virtual bool IsOpen() const = 0;
-  virtual void Clear() = 0;
-};
 
 // A timer that expires once more than its duration has passed.
 struct GameTimer {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "graphics/surface.h"
-#include "script/byte_codec.h"
+#include "base/byte_codec.h"
 #include "script/picture_source.h"
 
 CImageSlotTable::CImageSlotTable() = default;

@@ -4,7 +4,7 @@
 #pragma once
 #include <memory>
 
-#include "script/layer_set.h"
+#include "state/layer_set.h"
 
 class CDirectDrawSurface;
 class IPictureSource;

@@ -21,16 +21,7 @@ void AppendField(char* field, size_t& used, std::string_view text, size_t i, siz
   field[used] = '\0';
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 void ParsedCommand::Clear() {
   std::memset(name, 0, sizeof name);

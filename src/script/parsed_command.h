@@ -2,6 +2,8 @@
 #pragma once
 #include <string_view>
 
+#include "base/no_case.h"
+
 struct ParsedCommand {
   static constexpr int kMaxArguments = 64;
   static constexpr int kFieldSize = 260;
@@ -54,5 +56,3 @@ int ParseTag(std::string_view statement, ParsedCommand& command);
 // a name longer than the field is cut at a character boundary. 0 when the statement does not
 // start with "【", otherwise 19.
 int ParseSpeaker(std::string_view statement, ParsedCommand& command);
-
-bool EqualsNoCase(std::string_view a, std::string_view b);

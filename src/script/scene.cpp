@@ -4,11 +4,11 @@
 #include <set>
 
 #include "persist/system_data.h"
-#include "script/byte_codec.h"
+#include "base/byte_codec.h"
 #include "script/picture_source.h"
 #include "script/script_engine.h"
-#include "script/script_state.h"
-#include "script/script_variables.h"
+#include "state/script_state.h"
+#include "state/script_variables.h"
 
 namespace {
 

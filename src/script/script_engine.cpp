@@ -6,10 +6,10 @@
 #include "persist/system_data.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
-#include "script/byte_codec.h"
-#include "script/script_files.h"
-#include "script/script_messages.h"
-#include "script/script_variables.h"
+#include "base/byte_codec.h"
+#include "resources/script_files.h"
+#include "base/script_messages.h"
+#include "state/script_variables.h"
 
 namespace {
 

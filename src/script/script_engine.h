@@ -9,7 +9,7 @@
 #include "script/script_commands.h"
 #include "script/script_hooks.h"
 #include "script/script_program.h"
-#include "script/script_state.h"
+#include "state/script_state.h"
 
 class CReadFlags;
 class IScriptFiles;

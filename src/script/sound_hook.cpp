@@ -2,7 +2,7 @@
 
 #include "audio/game_sound.h"
 #include "script/script_engine.h"
-#include "script/script_variables.h"
+#include "state/script_variables.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The variable table seen through the interface that the interpreter and the system data use.
 #pragma once
-#include "script/script_variables.h"
+#include "script/parsed_command.h"
+#include "script/script_commands.h"
+#include "state/script_variables.h"
 
 class VariableTable;
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/msg_receiver.h"
-#include "app/task.h"
+#include "base/msg_receiver.h"
+#include "base/task.h"
 #include "audio/sound_channel.h"
 #include "graphics/surface.h"
-#include "script/game_main.h"
+#include "text/backlog.h"
 
 class CArchive;
 class CBacklogRing;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "script/message_window_group.h"
+#include "state/message_window_group.h"
 #include "text/message_window.h"
 
 struct BacklogEntry {

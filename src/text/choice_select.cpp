@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "script/script_state.h"
+#include "state/script_state.h"
 #include "text/page_text.h"
 
 void CSelect::Reset() {

@@ -1,7 +1,7 @@
 #include "text/mes_win_draw.h"
 
 #include "graphics/surface.h"
-#include "script/script_state.h"
+#include "state/script_state.h"
 #include "text/message_window.h"
 
 CMesWinDraw::CMesWinDraw() {

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/task.h"
+#include "base/task.h"
 
 class CDirectDrawSurface;
 class CMessageWindow;

@@ -6,9 +6,8 @@
 
 #include "graphics/pixel_format.h"
 #include "persist/system_data.h"
-#include "script/layer_set.h"
-#include "script/script_engine.h"
-#include "script/script_variables.h"
+#include "state/layer_set.h"
+#include "state/script_state.h"
 #include "text/font_draw.h"
 #include "text/name_plates.h"
 #include "text/page_text.h"
@@ -20,80 +19,42 @@ constexpr int kBarWidth = 680, kBarHeight = 28;
 
 int WindowIndex(const ScriptState& s) { return s.windows.CurrentIndex(); }
 
-int PlainNumber(const char* text) { return text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0; }
-
 }  // namespace
-
-// ---- the interpreter's hook ----
-
-void CMessageWindow::AppendText(ScriptEngine& engine, const char* text) { Append(engine.state, text); }
-
-void CMessageWindow::OnSpeaker(ScriptEngine& engine) {
-  (void)engine;
-  redraw = 1;
-}
-
-void CMessageWindow::OnWindowCommand(ScriptEngine& engine, ScriptCommandId id, const ParsedCommand& command) {
-  IScriptVariables* variables = engine.Variables();
-  Evaluator evaluate;
-  if (variables) evaluate = [variables](const char* t) { return variables->Evaluate(t); };
-  Command(engine.state, id, command, evaluate);
-}
 
 void CMessageWindow::Append(ScriptState& state, const char* text) {
   const int w = WindowIndex(state);
   ::AppendText(state.windows.pages[w], state.windows.settings[w], text ? text : "", deps_.icons, deps_.options);
 }
 
-void CMessageWindow::Command(ScriptState& state, ScriptCommandId id, const ParsedCommand& c,
-                             const Evaluator& evaluate) {
-  using Id = ScriptCommandId;
+void CMessageWindow::AppendNumber(ScriptState& state, uint32_t value, bool full, bool comma) {
   const int w = WindowIndex(state);
-  MessagePage& page = state.windows.pages[w];
-  const WindowSettings& settings = state.windows.settings[w];
-  auto number = [&](const char* t) { return evaluate ? evaluate(t) : PlainNumber(t); };
-  switch (id) {
-    case Id::kWinNumber: {
-      const uint32_t value = static_cast<uint32_t>(number(c.Arg(0)));
-      const bool full = EqualsNoCase(c.Arg(1), "Full");
-      const bool comma = EqualsNoCase(c.Arg(2), "Comma");
-      ::AppendText(page, settings, FormatWinNumber(value, full, comma), deps_.icons, deps_.options);
-      break;
-    }
-    case Id::kWinRubi:
-      AppendRuby(page, settings, c.Arg(0), c.Arg(1), deps_.icons, deps_.options);
-      break;
-    case Id::kCR:
-      ::AppendText(page, settings, "\n", deps_.icons, deps_.options);
-      break;
-    case Id::kKW:
-      ClickWait(state);
-      break;
-    case Id::kTW:
-      textWaitMs = c.Arg(0)[0] ? std::max(0, number(c.Arg(0))) : -1;
-      break;
-    case Id::kWinClear: {
-      shown_[w] = 0;
-      if (CDirectDrawSurface* layer = PartSurface(state, kTextPart + w)) {
-        layer->FillRect(0, 0, layer->Width(), layer->Height(), 0, 0, 0);
-        if (!layer->alpha.Empty()) layer->alpha.Fill(0);
-      }
-      redraw = 1;
-      break;
-    }
-    case Id::kWinImage:
-      WinImage(state, w, c.Arg(0));
-      redraw = 1;
-      break;
-    case Id::kWinFrame:
-    case Id::kWinPos:
-    case Id::kWinSetPry:
-    case Id::kWinCurrent:
-      redraw = 1;
-      break;
-    default:
-      break;  // colours, sizes and the display flag live in the state already
+  ::AppendText(state.windows.pages[w], state.windows.settings[w], FormatWinNumber(value, full, comma), deps_.icons,
+               deps_.options);
+}
+
+void CMessageWindow::AppendRuby(ScriptState& state, const char* base, const char* ruby) {
+  const int w = WindowIndex(state);
+  ::AppendRuby(state.windows.pages[w], state.windows.settings[w], base, ruby, deps_.icons, deps_.options);
+}
+
+void CMessageWindow::NewLine(ScriptState& state) {
+  const int w = WindowIndex(state);
+  ::AppendText(state.windows.pages[w], state.windows.settings[w], "\n", deps_.icons, deps_.options);
+}
+
+void CMessageWindow::Clear(ScriptState& state) {
+  const int w = WindowIndex(state);
+  shown_[w] = 0;
+  if (CDirectDrawSurface* layer = PartSurface(state, kTextPart + w)) {
+    layer->FillRect(0, 0, layer->Width(), layer->Height(), 0, 0, 0);
+    if (!layer->alpha.Empty()) layer->alpha.Fill(0);
   }
+  redraw = 1;
+}
+
+void CMessageWindow::ShowImage(ScriptState& state, const char* file) {
+  WinImage(state, WindowIndex(state), file);
+  redraw = 1;
 }
 
 void CMessageWindow::ClickWait(ScriptState& state) {

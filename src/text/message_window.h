@@ -1,16 +1,15 @@
 // The message windows at run time: carries out the window commands on the pages of the
 // saved state, keeps the window parts' pictures (frames, text layers, choice bar, name plate)
 // in their image slots, reveals pages character by character into the text layers, and
-// composes the parts over a picture. The interpreter reaches it through its message-window
-// hook; the game screen drives the reveal and the composition.
+// composes the parts over a picture. The interpreter reaches it through CMessageWindowHook;
+// the game screen drives the reveal and the composition.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "graphics/surface.h"
-#include "script/message_window_group.h"
-#include "script/script_hooks.h"
+#include "state/message_window_group.h"
 #include "text/page_draw.h"
 #include "text/page_reveal.h"
 
@@ -53,7 +52,7 @@ struct MessageWindowDeps {
   IBacklogSink* backlog = nullptr;
 };
 
-class CMessageWindow : public IMessageWindowHook {
+class CMessageWindow {
  public:
   static constexpr int kFramePart = 0;      // + window
   static constexpr int kTextPart = 3;       // + window
@@ -65,15 +64,21 @@ class CMessageWindow : public IMessageWindowHook {
   void SetDeps(const MessageWindowDeps& deps) { deps_ = deps; }
   const MessageWindowDeps& Deps() const { return deps_; }
 
-  // ---- the interpreter's hook ----
-  void AppendText(ScriptEngine& engine, const char* text) override;
-  void OnSpeaker(ScriptEngine& engine) override;
-  void OnWindowCommand(ScriptEngine& engine, ScriptCommandId id, const ParsedCommand& command) override;
-
-  // The same on a bare state; evaluate reads a numeric argument (a plain number when null).
-  using Evaluator = std::function<int(const char*)>;
+  // ---- text and window commands on the current window's page ----
+  // The interpreter reaches these through CMessageWindowHook.
   void Append(ScriptState& state, const char* text);
-  void Command(ScriptState& state, ScriptCommandId id, const ParsedCommand& command, const Evaluator& evaluate);
+  // WinNumber: the value in digits, full-width when full, grouped by three when comma.
+  void AppendNumber(ScriptState& state, uint32_t value, bool full, bool comma);
+  // WinRubi: base text with its ruby.
+  void AppendRuby(ScriptState& state, const char* base, const char* ruby);
+  // CR
+  void NewLine(ScriptState& state);
+  // KW: the backlog is told of the cells since the previous click wait.
+  void ClickWait(ScriptState& state);
+  // WinClear: the current text layer emptied.
+  void Clear(ScriptState& state);
+  // WinImage: the current frame from a picture.
+  void ShowImage(ScriptState& state, const char* file);
 
   // ---- window parts ----
   // Start-of-game pictures: frames, text layers, choice bar, name plate, in that slot order.
@@ -110,7 +115,6 @@ class CMessageWindow : public IMessageWindowHook {
   void FillFrame(ScriptState& state, int window);
   void DrawPageInto(CDirectDrawSurface* target, const MessagePage& page, bool current, int alreadyRead);
   void WinImage(ScriptState& state, int window, const char* file);
-  void ClickWait(ScriptState& state);
 
   MessageWindowDeps deps_;
   CDirectDrawSurface hidden_;

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "script/message_window_group.h"
+#include "state/message_window_group.h"
 
 class CArchive;
 class CDirectDrawSurface;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/message_window_group.h"
+#include "state/message_window_group.h"
 
 class CDirectDrawSurface;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "script/message_window_group.h"
+#include "state/message_window_group.h"
 
 class CIconTable;
 struct SystemData;

@@ -10,7 +10,7 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "script/script_engine.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
 #include "utf8.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "effects/gray_map.h"
+#include "resources/gray_map.h"
 #include "effects/transitions/transition.h"
 
 // The per-pixel tables the mask is built from (owned by the effect tables).

@@ -7,7 +7,7 @@
 #include "effects/transitions/fades.h"
 #include "effects/transitions/work_surface.h"
 #include "graphics/surface.h"
-#include "graphics/trig_tables.h"
+#include "base/trig_tables.h"
 
 namespace {
 

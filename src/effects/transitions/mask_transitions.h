@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "effects/gray_map.h"
+#include "resources/gray_map.h"
 #include "effects/transitions/transition.h"
 
 // The base of the four: the frame mask of screen size and the mask picture.

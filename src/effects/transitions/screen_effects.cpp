@@ -8,8 +8,9 @@
 
 #include "effects/transitions/fades.h"
 #include "effects/transitions/work_surface.h"
+#include "graphics/dib_copy.h"
 #include "graphics/surface.h"
-#include "graphics/trig_tables.h"
+#include "base/trig_tables.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 std::unique_ptr<CDIB> ImageOf(CDirectDrawSurface* source, int w, int h) {
   auto dib = std::make_unique<CDIB>();
   dib->Create(w, h, 1, 24);
-  if (!dib->bits || (source && dib->CopyFromSurface(source) != 0)) return nullptr;
+  if (!dib->bits || (source && CopySurfaceToDib(*dib, source) != 0)) return nullptr;
   return dib;
 }
 
@@ -229,7 +230,7 @@ bool CBlurEffect::DrawStep(uint32_t now) {
   CDIB& into = toggle_ == 0 ? *b_ : *a_;
   const CDIB& from = toggle_ == 0 ? *a_ : *b_;
   MixDib(into, 0, 0, from, 0, 0, *c_, 0, 0, into.width, into.height, weight_);
-  into.CopyToSurface(screen);
+  CopyDibToSurface(into, screen);
   screen->AddDirty(0, 0, screen->Width(), screen->Height());
   toggle_ ^= 1;
   return false;
@@ -286,7 +287,7 @@ bool CBlur2Effect::DrawStep(uint32_t now) {
   const int w = r.width - dx, h = r.height - dy;
   MixDib(r, 0, 0, s, 0, 0, p, dx, dy, w, h, weight_);
   MixDib(p, dx, dy, r, dx, dy, s, 0, 0, w, h, weight_);
-  p.CopyToSurface(screen);
+  CopyDibToSurface(p, screen);
   screen->AddDirty(0, 0, screen->Width(), screen->Height());
   phase_ = (phase_ + 1) % 3;
   return false;

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "app/msg_receiver.h"
-#include "app/task.h"
+#include "base/msg_receiver.h"
+#include "base/task.h"
 #include "effects/transitions/step_timing.h"
 
 class CArchive;

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "base/no_case.h"
 #include "effects/effect_tables.h"
 #include "graphics/surface.h"
-#include "script/parsed_command.h"
 
 namespace {
 
@@ -13,14 +13,6 @@ int LeadingDecimal(const char* text) { return text ? std::atoi(text) : 0; }
 bool SameWord(const char* a, const char* b) { return EqualsNoCase(a ? a : "", b); }
 
 }  // namespace
-
-SceneTransitionRequest SceneTransitionRequest::FromCommand(const ParsedCommand& command) {
-  SceneTransitionRequest r;
-  r.kind = command.Arg(0);
-  for (int i = 1; i < command.argumentCount && i < ParsedCommand::kMaxArguments; ++i)
-    r.args.emplace_back(command.Arg(i));
-  return r;
-}
 
 const char* SceneTransitionRequest::Arg(int n) const {
   return (n >= 1 && static_cast<size_t>(n) <= args.size()) ? args[n - 1].c_str() : "";

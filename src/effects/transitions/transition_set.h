@@ -18,7 +18,6 @@
 #include "effects/transitions/transition_kind.h"
 #include "effects/transitions/wipe.h"
 
-struct ParsedCommand;
 
 // What the executor hands over for one UpDate.
 struct SceneTransitionRequest {
@@ -34,9 +33,6 @@ struct SceneTransitionRequest {
   CDirectDrawSurface* scrollSurface = nullptr;  // Scroll, Scroll2: the whole background
   CDirectDrawSurface* character = nullptr;      // Scroll2: the picture of the character slot
   CDirectDrawSurface* cleanScene = nullptr;     // Scroll, Scroll2: receives the end view
-
-  // Kind and arguments from an UpDate command (argument 0 is the kind).
-  static SceneTransitionRequest FromCommand(const ParsedCommand& command);
 
   const char* Arg(int n) const;  // argument n (1-based), "" when absent
   int Number(int n) const;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "effects/effect_tables.h"
-#include "script/engine_random.h"
+#include "base/engine_random.h"
 
 Mat4 operator*(const Mat4& a, const Mat4& b) {
   Mat4 r;

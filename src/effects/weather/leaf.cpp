@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "effects/effect_tables.h"
-#include "script/engine_random.h"
+#include "base/engine_random.h"
 
 const char* const CLeafEffect::kSheetNames[kSheets] = {
     "sakura00.bmp",   "sakura01.bmp",   "sakura02.bmp", "midoriha00.bmp", "midoriha01.bmp",

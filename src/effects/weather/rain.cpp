@@ -1,7 +1,7 @@
 #include "effects/weather/rain.h"
 
 #include "graphics/surface.h"
-#include "script/engine_random.h"
+#include "base/engine_random.h"
 
 void CRainDrop::Spawn() {
   CWeatherParticle::Spawn();

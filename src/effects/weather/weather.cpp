@@ -5,8 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "script/parsed_command.h"
-#include "script/script_state.h"
+#include "state/script_state.h"
 
 namespace {
 
@@ -189,13 +188,6 @@ int CWeather::Command(const char* name, const char* const* a, int n) {
     return 1;
   }
   return SameNoCase(name, "WorldSize") ? 1 : 0;  // the world box is fixed
-}
-
-int CWeather::Command(const ParsedCommand& command) {
-  const char* arguments[ParsedCommand::kMaxArguments];
-  const int count = std::clamp(command.argumentCount, 0, ParsedCommand::kMaxArguments);
-  for (int i = 0; i < count; ++i) arguments[i] = command.Arg(i);
-  return Command(command.name, arguments, count);
 }
 
 int LeadingNumber(const char* text) { return CWeather::LeadingNumber(text); }

@@ -5,14 +5,13 @@
 #pragma once
 #include <functional>
 
-#include "effects/gray_map.h"
+#include "resources/gray_map.h"
 #include "effects/weather/leaf.h"
 #include "effects/weather/rain.h"
 #include "effects/weather/snow.h"
 
 class CArchive;
 struct WeatherSettings;
-struct ParsedCommand;
 
 class CWeather {
  public:
@@ -27,8 +26,6 @@ class CWeather {
   // "LeafPow", "CameraPosition", "CameraDirection", "WindDirection", "WeatherMask",
   // "WorldSize"; names without regard to case). 1 when the name is one of them, else 0.
   int Command(const char* name, const char* const* arguments, int argumentCount);
-  // The same for a command tag as the interpreter parsed it.
-  int Command(const ParsedCommand& command);
 
   void Rain(const char* const* arguments, int argumentCount);
   void RainPow(const char* const* arguments, int argumentCount);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "effects/gray_map.h"
+#include "resources/gray_map.h"
 #include "graphics/surface.h"
 #include "platform/clock.h"
 

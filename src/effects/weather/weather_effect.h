@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/task.h"
+#include "base/task.h"
 #include "effects/weather/geometry.h"
 
 class CDirectDrawSurface;

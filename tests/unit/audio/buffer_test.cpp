@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "audio/mp3_header.h"
 #include "audio/sound_buffer.h"
 #include "platform/clock.h"

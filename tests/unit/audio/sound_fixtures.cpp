@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/clock.h"
 #include "resources/archive_writer.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/msg_receiver.h"
-#include "app/task.h"
+#include "base/msg_receiver.h"
+#include "base/task.h"
 #include "audio/game_sound.h"
 #include "audio/sound_manager.h"
 #include "platform/headless/wav_writer.h"

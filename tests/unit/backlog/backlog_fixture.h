@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/msg_receiver.h"
-#include "app/task.h"
+#include "base/msg_receiver.h"
+#include "base/task.h"
 #include "audio/sound_manager.h"
 #include "graphics/pixel_format.h"
 #include "graphics/surface.h"

@@ -6,7 +6,7 @@
 
 #include "backlog_fixture.h"
 #include "platform/clock.h"
-#include "script/script_state.h"
+#include "state/script_state.h"
 #include "text/choice_select.h"
 #include "text/page_text.h"
 

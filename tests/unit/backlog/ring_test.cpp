@@ -6,9 +6,10 @@
 
 #include <cstdlib>
 
+#include "script/message_window_hook.h"
 #include "script/parsed_command.h"
 #include "script/script_commands.h"
-#include "script/script_state.h"
+#include "state/script_state.h"
 #include "text/backlog_ring.h"
 #include "text/message_window.h"
 #include "text/page_text.h"
@@ -142,7 +143,7 @@ TEST(BacklogRing, ClickWaitsOfTheMessageWindowFillTheRing) {
   auto run = [&](ScriptCommandId id, const char* tag) {
     ParsedCommand c;
     ParseTag(tag, c);
-    window.Command(state, id, c, numbers);
+    RunWindowCommand(window, state, id, c, numbers);
   };
   window.Append(state, "あい");
   run(ScriptCommandId::kKW, "<KW>");

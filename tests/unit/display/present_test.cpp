@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "display_fixture.h"
 #include "graphics/pixel_format.h"
 #include "platform/clock.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bmp_fixture.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "display_fixture.h"
 #include "graphics/pixel_format.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/confirm_box.h"
+#include "base/confirm_box.h"
 #include "persist/system_data.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"

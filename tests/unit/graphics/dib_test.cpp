@@ -1,7 +1,7 @@
 // BMP reading: 24/32-bit, alpha planes, padded rows, top-down files and damaged files.
 #include <gtest/gtest.h>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "fixtures.h"
 #include "resources/archive.h"
 #include "resources/archive_writer.h"

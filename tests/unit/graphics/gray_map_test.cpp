@@ -1,7 +1,7 @@
 // Grey maps: creation, block copies with saturation, the rotating draw.
 #include <gtest/gtest.h>
 
-#include "effects/gray_map.h"
+#include "resources/gray_map.h"
 #include "fixtures.h"
 
 namespace {

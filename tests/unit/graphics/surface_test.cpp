@@ -5,6 +5,7 @@
 
 #include "fixtures.h"
 #include "graphics/blend_tables.h"
+#include "graphics/dib_copy.h"
 #include "graphics/display_format.h"
 #include "graphics/pixel_convert.h"
 #include "resources/archive.h"
@@ -322,7 +323,7 @@ TEST(Surface, LostSurfaceIsReportedByRestore) {
 std::vector<uint8_t> Expand(const CDirectDrawSurface& s) {
   CDIB out;
   out.Create(s.Width(), s.Height(), 1, 24);
-  EXPECT_EQ(out.CopyFromSurface(&s), 0);
+  EXPECT_EQ(CopySurfaceToDib(out, &s), 0);
   std::vector<uint8_t> bytes;
   for (int y = 0; y < s.Height(); ++y) bytes.insert(bytes.end(), out.rows[y], out.rows[y] + 3 * s.Width());
   return bytes;
@@ -374,7 +375,7 @@ TEST(Surface, CopyFromDibNeedsTheSameSize) {
   EXPECT_EQ(GetPixel(s, 4, 1), 0xF800u);
   EXPECT_EQ(s.GetDirty(), (DirtyRect{0, 0, 5, 2}));
   EXPECT_EQ(other.CopyFromDib(&dib), 1);
-  EXPECT_EQ(dib.CopyToSurface(&other), 1);
+  EXPECT_EQ(CopyDibToSurface(dib, &other), 1);
 }
 
 // Geometry does not depend on the format: the same drawing in every format gives the same

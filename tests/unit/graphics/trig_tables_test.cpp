@@ -1,7 +1,7 @@
 // The built-in sine and cosine tables of the rotating draws.
 #include <gtest/gtest.h>
 
-#include "graphics/trig_tables.h"
+#include "base/trig_tables.h"
 
 namespace {
 

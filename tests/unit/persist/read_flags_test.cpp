@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "persist/read_flags.h"
 #include "platform/paths.h"
 #include "resources/data_keys.h"
 #include "script/script_engine.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 
 namespace {
 

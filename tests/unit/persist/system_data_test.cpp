@@ -7,7 +7,7 @@
 
 #include "persist/system_data.h"
 #include "platform/paths.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
 

@@ -9,7 +9,7 @@
 #include "persist/system_data.h"
 #include "persist/system_files.h"
 #include "platform/paths.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 
 namespace {
 

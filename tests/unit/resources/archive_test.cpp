@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "resource_test_support.h"
 #include "resources/archive.h"
 #include "resources/archive_name.h"

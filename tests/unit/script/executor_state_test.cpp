@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "script/script_engine.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 
 namespace {
 

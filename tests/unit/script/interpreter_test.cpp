@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "persist/system_data.h"
 #include "platform/clock.h"
 #include "script/script_engine.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/paths.h"
 #include "script/script_engine.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "script/script_engine.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
 

@@ -8,8 +8,9 @@
 #include "fake_slots.h"
 #include "graphics/pixel_format.h"
 #include "persist/system_data.h"
+#include "script/message_window_hook.h"
 #include "script/script_engine.h"
-#include "script/script_state.h"
+#include "state/script_state.h"
 #include "synthetic_glyphs.h"
 #include "text/font_draw.h"
 #include "text/icon_table.h"
@@ -101,9 +102,9 @@ TEST_F(MessageWindowTest, StartOfGameParts) {
 TEST_F(MessageWindowTest, CommandsOnThePage) {
   auto numbers = [](const char* t) { return std::strcmp(t, "gold") == 0 ? 1200000 : std::atoi(t); };
   window.Append(state, "あ");
-  window.Command(state, ScriptCommandId::kCR, Tag("<CR>"), numbers);
-  window.Command(state, ScriptCommandId::kWinNumber, Tag("<WinNumber gold,Full,Comma>"), numbers);
-  window.Command(state, ScriptCommandId::kWinRubi, Tag("<WinRubi 漢字,かんじ>"), numbers);
+  RunWindowCommand(window, state, ScriptCommandId::kCR, Tag("<CR>"), numbers);
+  RunWindowCommand(window, state, ScriptCommandId::kWinNumber, Tag("<WinNumber gold,Full,Comma>"), numbers);
+  RunWindowCommand(window, state, ScriptCommandId::kWinRubi, Tag("<WinRubi 漢字,かんじ>"), numbers);
   const MessagePage& page = state.windows.pages[0];
   std::string text;
   for (int i = 0; i < page.cellCount; ++i) text += page.cells[i].text;
@@ -112,27 +113,28 @@ TEST_F(MessageWindowTest, CommandsOnThePage) {
   EXPECT_EQ(page.rubies[0].firstCell, 11);
   EXPECT_EQ(page.rubies[0].baseBytes, 4);
 
-  window.Command(state, ScriptCommandId::kKW, Tag("<KW>"), numbers);
+  RunWindowCommand(window, state, ScriptCommandId::kKW, Tag("<KW>"), numbers);
   window.Append(state, "い");
-  window.Command(state, ScriptCommandId::kKW, Tag("<KW>"), numbers);
+  RunWindowCommand(window, state, ScriptCommandId::kKW, Tag("<KW>"), numbers);
   ASSERT_EQ(backlog.entries.size(), 2u);
   EXPECT_EQ(backlog.entries[1], "い");
   EXPECT_EQ(page.cellsAtLastKW, page.cellCount);
 
-  window.Command(state, ScriptCommandId::kTW, Tag("<TW 1500>"), numbers);
+  RunWindowCommand(window, state, ScriptCommandId::kTW, Tag("<TW 1500>"), numbers);
   EXPECT_EQ(window.textWaitMs, 1500);
-  window.Command(state, ScriptCommandId::kTW, Tag("<TW>"), numbers);
+  RunWindowCommand(window, state, ScriptCommandId::kTW, Tag("<TW>"), numbers);
   EXPECT_EQ(window.textWaitMs, -1);
 }
 
 TEST_F(MessageWindowTest, ThroughTheInterpreter) {
   ScriptEngine engine;
-  engine.Hooks().messageWindow = &window;
+  CMessageWindowHook hook(window);
+  engine.Hooks().messageWindow = &hook;
   struct Step { const char* tag; } steps[] = {{"<WinFontSize 0,0>"}, {"<WinFontSize 3,3>"}};
   engine.ParseCommand(steps[0].tag);
-  window.AppendText(engine, "あ");
+  hook.AppendText(engine, "あ");
   engine.ParseCommand(steps[1].tag);
-  window.AppendText(engine, "い");
+  hook.AppendText(engine, "い");
   const MessagePage& page = engine.state.windows.pages[0];
   EXPECT_EQ(page.cells[0].width, 21);
   EXPECT_EQ(page.cells[0].height, 21);
@@ -191,14 +193,14 @@ TEST_F(MessageWindowTest, WinClearEmptiesTheLayerAndRestartsTheReveal) {
   window.FinishReveal(state);
   EXPECT_GT(CountAlpha(Part(3), 0, 0, 800, 200), 0);
   state.windows.pages[0].Clear();  // the interpreter's part of WinClear
-  window.Command(state, ScriptCommandId::kWinClear, Tag("<WinClear>"), nullptr);
+  RunWindowCommand(window, state, ScriptCommandId::kWinClear, Tag("<WinClear>"), nullptr);
   EXPECT_EQ(CountAlpha(Part(3), 0, 0, 800, 200), 0);
   EXPECT_EQ(window.ShownCells(0), 0);
 }
 
 TEST_F(MessageWindowTest, WinImageReplacesFrameAndGreysTheTextLayer) {
   slots.pictures["frame.bmp"] = {640, 180, false};
-  window.Command(state, ScriptCommandId::kWinImage, Tag("<WinImage frame.bmp>"), nullptr);
+  RunWindowCommand(window, state, ScriptCommandId::kWinImage, Tag("<WinImage frame.bmp>"), nullptr);
   CDirectDrawSurface* frame = Part(0);
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->Width(), 640);

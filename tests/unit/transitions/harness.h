@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/msg_receiver.h"
-#include "app/task.h"
+#include "base/msg_receiver.h"
+#include "base/task.h"
 #include "effects/transitions/transition.h"
 #include "graphics/cpu_features.h"
 #include "graphics/surface.h"

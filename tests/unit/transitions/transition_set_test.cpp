@@ -5,6 +5,7 @@
 #include "effects/effect_tables.h"
 #include "effects/transitions/transition_set.h"
 #include "harness.h"
+#include "script/effect_commands.h"
 #include "script/parsed_command.h"
 
 using namespace trans_test;
@@ -135,7 +136,7 @@ TEST(TransitionSet, ArgumentsReachTheKind) {
 TEST(TransitionSet, RequestFromCommand) {
   ParsedCommand command;
   ASSERT_EQ(ParseTag("<UpDate Scroll, 0, 0, 400, 300, 1000>", command), 0);
-  SceneTransitionRequest r = SceneTransitionRequest::FromCommand(command);
+  SceneTransitionRequest r = TransitionRequestFromCommand(command);
   EXPECT_EQ(r.kind, "Scroll");
   EXPECT_EQ(r.args, (std::vector<std::string>{"0", "0", "400", "300", "1000"}));
   EXPECT_EQ(r.Number(3), 400);

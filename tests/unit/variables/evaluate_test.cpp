@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "script/engine_random.h"
+#include "base/engine_random.h"
 #include "script/evaluate.h"
 #include "script/variable_table.h"
 

@@ -155,8 +155,9 @@ TEST_F(WeatherTest, LeavesDrawTheirCellTurned) {
 }  // namespace
 }  // namespace weather_test
 
+#include "script/effect_commands.h"
 #include "script/parsed_command.h"
-#include "script/script_state.h"
+#include "state/script_state.h"
 
 namespace weather_test {
 namespace {
@@ -164,14 +165,14 @@ namespace {
 TEST_F(WeatherTest, TakesParsedCommandTags) {
   ParsedCommand c;
   ASSERT_EQ(ParseTag("<SnowPow 7>", c), 0);
-  EXPECT_EQ(weather.Command(c), 1);
+  EXPECT_EQ(RunWeatherCommand(weather, c), 1);
   EXPECT_EQ(weather.snow.ListedParticles(), 7);
   ParsedCommand other;
   ASSERT_EQ(ParseTag("<Wait 5>", other), 0);
-  EXPECT_EQ(weather.Command(other), 0);
+  EXPECT_EQ(RunWeatherCommand(weather, other), 0);
   ParsedCommand leaf;
   ASSERT_EQ(ParseTag("<Leaf ON, 2, 1>", leaf), 0);
-  EXPECT_EQ(weather.Command(leaf), 1);
+  EXPECT_EQ(RunWeatherCommand(weather, leaf), 1);
   EXPECT_TRUE(weather.leaf.Running());
   EXPECT_EQ(weather.leaf.threshold, 2.0f);
   EXPECT_EQ(weather.leaf.Kind(), 1);

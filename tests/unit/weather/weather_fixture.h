@@ -12,7 +12,7 @@
 #include "effects/weather/weather.h"
 #include "graphics/pixel_format.h"
 #include "platform/clock.h"
-#include "script/engine_random.h"
+#include "base/engine_random.h"
 
 namespace weather_test {
 

@@ -1,4 +1,4 @@
-#include "effects/gray_map.h"
+#include "resources/gray_map.h"
 
 #include <emmintrin.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "graphics/clip.h"
+#include "base/clip.h"
 #include "resources/dib.h"
 
 namespace {

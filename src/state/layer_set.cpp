@@ -1,4 +1,4 @@
-#include "script/layer_set.h"
+#include "state/layer_set.h"
 
 #include <cstring>
 #include <utility>

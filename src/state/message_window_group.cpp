@@ -1,4 +1,4 @@
-#include "script/message_window_group.h"
+#include "state/message_window_group.h"
 
 void MessageWindowGroup::Reset() {
   for (WindowSettings& s : settings) s = WindowSettings{};

@@ -1,4 +1,4 @@
-#include "script/script_files.h"
+#include "resources/script_files.h"
 
 #include <cstring>
 #include <new>

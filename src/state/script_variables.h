@@ -2,8 +2,8 @@
 // arguments, storing values (with the variable's clamping), the arithmetic commands, and a
 // walk over the slots for the system-wide ("G_") variables.
 #pragma once
-#include "script/parsed_command.h"
-#include "script/script_commands.h"
+struct ParsedCommand;
+enum class ScriptCommandId;
 
 class IScriptVariables {
  public:

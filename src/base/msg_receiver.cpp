@@ -1,4 +1,4 @@
-#include "app/msg_receiver.h"
+#include "base/msg_receiver.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/msg_receiver.h"
+#include "base/msg_receiver.h"
 
 namespace {
 

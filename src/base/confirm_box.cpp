@@ -1,4 +1,4 @@
-#include "app/confirm_box.h"
+#include "base/confirm_box.h"
 
 #include "platform/host.h"
 #include "platform/messages.h"

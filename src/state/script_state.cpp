@@ -1,8 +1,8 @@
-#include "script/script_state.h"
+#include "state/script_state.h"
 
 #include <cstring>
 
-#include "script/byte_codec.h"
+#include "base/byte_codec.h"
 
 namespace L = state_layout;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/task.h"
+#include "base/task.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "graphics/trig_tables.h"
+#include "base/trig_tables.h"
 
 #include <cmath>
 

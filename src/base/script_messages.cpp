@@ -1,6 +1,6 @@
-#include "script/script_messages.h"
+#include "base/script_messages.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/host.h"
 
 void ShowScriptMessage(const char* text, const char* caption) {

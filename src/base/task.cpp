@@ -1,4 +1,4 @@
-#include "app/task.h"
+#include "base/task.h"
 
 namespace {
 int DoNothing(CTask*) { return 0; }

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "audio/sound_record.h"
-#include "script/layer_set.h"
-#include "script/message_window_group.h"
+#include "state/sound_record.h"
+#include "state/layer_set.h"
+#include "state/message_window_group.h"
 
 struct CallFrame {
   char fileName[260] = {};

@@ -1,4 +1,4 @@
-#include "script/byte_codec.h"
+#include "base/byte_codec.h"
 
 #include "platform/encoding.h"
 

@@ -1,4 +1,4 @@
-#include "audio/sound_record.h"
+#include "state/sound_record.h"
 
 #include <cstring>
 

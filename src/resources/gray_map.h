@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/trig_tables.h"
+#include "base/trig_tables.h"
 
 class CArchive;
 

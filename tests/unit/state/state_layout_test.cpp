@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "script/script_state.h"
+#include "state/script_state.h"
 
 namespace {
 

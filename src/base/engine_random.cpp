@@ -1,4 +1,4 @@
-#include "script/engine_random.h"
+#include "base/engine_random.h"
 
 namespace {
 uint32_t g_state = 1;
