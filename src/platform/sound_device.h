@@ -73,6 +73,10 @@ class CSecondarySoundBuffer {
   // Keeps the position.
   int Stop();
   int GetCurrentPosition(uint32_t* play, uint32_t* write);
+  // How far playback has come: the bytes played since the buffer was made (never rewound, so
+  // that a point in the sound can be named across wraps and rewinds), and how many device frames
+  // have been mixed since this buffer last moved (0 while it plays).
+  int GetPlayedBytes(uint64_t* played, uint64_t* framesSinceMoved);
   int SetCurrentPosition(uint32_t bytes);
   // −10000 … 0; anything else is refused.
   int SetVolume(int32_t hundredthsDb);
@@ -100,6 +104,8 @@ class CSecondarySoundBuffer {
   // Play position in source frames, with a 32-bit fraction for resampling.
   uint64_t position_ = 0;
   uint64_t step_ = 0;  // source frames per output frame, 32.32
+  uint64_t played_ = 0;  // source frames played in all, 32.32
+  uint64_t lastMovedAt_ = 0;  // the device's output frame count when the buffer last moved
   int32_t volume_ = 0;
   bool playing_ = false;
   bool looping_ = false;
@@ -146,5 +152,6 @@ class CSoundDeviceStandIn {
   std::mutex lock_;
   std::vector<std::unique_ptr<CSecondarySoundBuffer>> buffers_;
   std::vector<int32_t> accumulator_;
+  uint64_t outputFrames_ = 0;  // frames mixed since the device was made
   uint32_t refusedFlags_ = 0;
 };
