@@ -173,15 +173,17 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
         pcm.resize(static_cast<size_t>(size) + 4096);
       }
     }
-    // Resampled (and mixed down) once, here.
-    std::vector<uint8_t> adapted;
-    if (!CPcmAdapter::ConvertAll(format, layout, pcm, size, &format, &adapted)) {
-      g_log.Write("CSoundBuffer::非対応のWAVE FORMAT");
-      return 6;
+    // Resampled (and mixed down) once, here; what the device plays as it is stays as it is.
+    if (format.samplesPerSec != CSoundDeviceStandIn::kRate || format.channels > 2) {
+      std::vector<uint8_t> adapted;
+      if (!CPcmAdapter::ConvertAll(format, layout, pcm, size, &format, &adapted)) {
+        g_log.Write("CSoundBuffer::非対応のWAVE FORMAT");
+        return 6;
+      }
+      if (adapted.size() > (1u << 30)) throw std::bad_alloc();
+      pcm = std::move(adapted);
+      size = static_cast<uint32_t>(pcm.size());
     }
-    if (adapted.size() > (1u << 30)) throw std::bad_alloc();
-    pcm = std::move(adapted);
-    size = static_cast<uint32_t>(pcm.size());
   } catch (const std::bad_alloc&) {
     g_log.Write("CSoundBuffer::Acmでの変換に失敗");
     return 9;
