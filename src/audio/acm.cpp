@@ -294,7 +294,7 @@ int CAcm::OpenChunked(const uint8_t* format, uint32_t formatSize, const uint8_t*
   uint16_t blockAlign = Le16(format + 12);
   uint16_t bits = Le16(format + 14);
   channelMask_ = tag == 0xFFFE && formatSize >= 40 ? Le32(format + 20) : 0;
-  if (tag == 1) {
+  if (tag == 1 && (bits == 8 || bits == 16)) {
     if (channels < 1 || channels > SpeakerLayout::kMaxChannels || (bits != 8 && bits != 16) || blockAlign != channels * bits / 8 ||
         rate < 100 || rate > 192000)
       return 1;

@@ -154,7 +154,9 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
         g_log.Write("CSoundBuffer::CreateStaticSoundBuffer : データチャンクなさげ");
         return 5;
       }
-      if (wave.formatTag != 1) {
+      // PCM of other sample sizes (24 or 32 bit) goes through the converter too.
+      const bool plainPcm = wave.formatTag == 1 && (wave.bitsPerSample == 8 || wave.bitsPerSample == 16);
+      if (!plainPcm) {
         CAcm acm;
         if (acm.OpenConversion(wave.fmt, wave.fmtSize, wave.data, wave.dataSize, wave.factSamples) != 0) {
           g_log.Write("CSoundBuffer::非対応のWAVE FORMAT");
@@ -164,7 +166,7 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
       } else {
         format = SoundFormat::Pcm(wave.channels, wave.samplesPerSec, wave.bitsPerSample);
         layout = WaveLayout(wave.channels, 0);
-        if (wave.blockAlign != format.blockAlign || (wave.bitsPerSample != 8 && wave.bitsPerSample != 16)) {
+        if (wave.blockAlign != format.blockAlign) {
           g_log.Write("CSoundBuffer::非対応のWAVE FORMAT");
           return 6;
         }

@@ -159,7 +159,23 @@ TEST(ImaAdpcm, ALoopedFilePlaysExactlyItsSamplesWithoutAGapAtTheSeam) {
   }
 }
 
-TEST(FloatWav, PlaysRoundedToSixteenBits) {
+TEST(FloatWav, PlaysRoundedToSixteenBitsAndSoDoesWidePcm) {
+  // 24-bit PCM: the top 16 bits of each sample, rounded.
+  Bytes wide;
+  for (int i = 0; i < 44100; ++i)
+    for (int32_t v : {0x123480, -0x200000}) {
+      wide.push_back(static_cast<uint8_t>(v));
+      wide.push_back(static_cast<uint8_t>(v >> 8));
+      wide.push_back(static_cast<uint8_t>(v >> 16));
+    }
+  Bytes wav24 = WavRaw(1, 2, 44100, 6, 24, wide);
+  for (int kind : {kStatic, kStream}) {
+    std::vector<int16_t> mix = PlayAlone(wav24, kind, 0, 500);
+    ASSERT_GT(mix.size(), 2u * 20000) << kind;
+    EXPECT_NEAR(mix[2 * 10000], 0x1235, 1) << kind;
+    EXPECT_EQ(mix[2 * 10000 + 1], -0x2000) << kind;
+  }
+
   // Half of full scale at 44100 and 48000 Hz (the second resampled), a constant on the right.
   for (uint32_t rate : {44100u, 48000u}) {
     std::vector<float> samples;
