@@ -1,9 +1,10 @@
 // The sound device: a software stand-in for a DirectSound device. Its primary format is fixed at
 // 44100 Hz, 16-bit, stereo. Secondary buffers hold PCM in their own format (8 or 16 bit, mono or
-// stereo, any rate); the mixer resamples them, scales each by its volume (hundredths of a decibel,
-// gain 10^(v / 2000)) and sums them with saturation. Whoever outputs the sound (the SDL callback,
-// or the headless host as virtual time passes) pulls the mix with Mix(), which also moves the
-// play cursors. Every operation is safe against the mixing thread and the refill timer.
+// stereo, any rate); the mixer brings other rates to its own by linear interpolation (the sound
+// buffers of the game resample with a real filter before they get here), scales each buffer by
+// its volume (hundredths of a decibel, gain 10^(v / 2000)) and sums them with saturation.
+// Whoever outputs the sound (the SDL callback, or the headless host as virtual time passes) pulls
+// the mix with Mix(), which also moves the play cursors. Every operation is safe against the mixing thread and the refill timer.
 #pragma once
 #include <cstddef>
 #include <cstdint>
