@@ -53,7 +53,8 @@ TEST(Resampling, ImagesAndAliasesStayFarBelowTheToneAndThePassBandIsFlat) {
     for (int kind : {kStatic, kStream}) {
       std::vector<int16_t> mix = PlayAlone(wav, kind, 0, 1400);
       ASSERT_GT(mix.size(), 2u * 44100) << c.rate;
-      const size_t from = 22050, n = 16384;  // a steady part, across a refill of the stream
+      // A steady part that holds the seam between the first fill of the stream and its first refill.
+      const size_t from = 39690, n = 16384;
       double tone = ToneAmplitude(mix, 0, from, n, c.hz);
       double at = 0;
       double other = StrongestOther(mix, 0, from, n, {c.hz}, &at);
