@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -168,43 +169,75 @@ class CSndfileConverter : public CPcmConverter {
     if (file_) sf_close(file_);
   }
   // Builds a minimal WAVE image around the format record and the data, for libsndfile to read.
-  bool Open(const uint8_t* format, uint32_t formatSize, const uint8_t* data, size_t length) {
+  bool Open(const uint8_t* format, uint32_t formatSize, const uint8_t* data, size_t length, uint32_t factSamples) {
     if (length > 0x7FFFFF00u) return false;
     auto& b = memory_.bytes;
-    b.reserve(28 + formatSize + length + 2);
+    b.reserve(40 + formatSize + length + 2);
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    Put32(b, static_cast<uint32_t>(4 + 8 + formatSize + (formatSize & 1) + 8 + length));
+    Put32(b, static_cast<uint32_t>(4 + 8 + formatSize + (formatSize & 1) + (factSamples ? 12 : 0) + 8 + length));
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     Put32(b, formatSize);
     b.insert(b.end(), format, format + formatSize);
     if (formatSize & 1) b.push_back(0);
+    if (factSamples) {
+      b.insert(b.end(), {'f', 'a', 'c', 't'});
+      Put32(b, 4);
+      Put32(b, factSamples);
+    }
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     Put32(b, static_cast<uint32_t>(length));
     b.insert(b.end(), data, data + length);
     SF_VIRTUAL_IO io{VioLength, VioSeek, VioRead, VioWrite, VioTell};
     file_ = sf_open_virtual(&io, SFM_READ, &info_, &memory_);
     if (!file_) return false;
-    if (info_.channels < 1 || info_.channels > 2 || info_.samplerate < 100 || info_.samplerate > 192000) return false;
+    if (info_.channels < 1 || info_.channels > SpeakerLayout::kMaxChannels || info_.samplerate < 100 ||
+        info_.samplerate > 192000)
+      return false;
+    // The padding of a coded format's last block is not part of the sound.
+    limit_ = factSamples && static_cast<sf_count_t>(factSamples) < info_.frames ? factSamples : info_.frames;
+    const int subtype = info_.format & SF_FORMAT_SUBMASK;
+    floating_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
     return true;
   }
   size_t Next(uint8_t* dst, size_t cap, bool* atEnd, bool* failed) override {
-    sf_count_t want = static_cast<sf_count_t>(cap / (2 * info_.channels));
-    sf_count_t got = want > 0 ? sf_readf_short(file_, reinterpret_cast<short*>(dst), want) : 0;
+    sf_count_t want = std::min(static_cast<sf_count_t>(cap / (2 * info_.channels)), limit_ - read_);
+    sf_count_t got = want > 0 ? (floating_ ? ReadFloat(reinterpret_cast<int16_t*>(dst), want)
+                                           : sf_readf_short(file_, reinterpret_cast<short*>(dst), want))
+                              : 0;
     if (got < 0) {
       *failed = true;
       got = 0;
     }
-    *atEnd = got < want;
+    read_ += got;
+    *atEnd = got < want || read_ >= limit_;
     if (sf_error(file_) != SF_ERR_NO_ERROR) *failed = true;
     return static_cast<size_t>(got) * 2 * info_.channels;
   }
-  void Rewind() override { sf_seek(file_, 0, SEEK_SET); }
+  void Rewind() override {
+    sf_seek(file_, 0, SEEK_SET);
+    read_ = 0;
+  }
   const SF_INFO& Info() const { return info_; }
 
  private:
+  // Floating-point samples (full scale ±1) rounded to 16 bits.
+  sf_count_t ReadFloat(int16_t* dst, sf_count_t frames) {
+    floats_.resize(static_cast<size_t>(frames) * info_.channels);
+    sf_count_t got = sf_readf_float(file_, floats_.data(), frames);
+    for (size_t i = 0; i < static_cast<size_t>(std::max<sf_count_t>(got, 0)) * info_.channels; ++i) {
+      float v = floats_[i] * 32768.0f;
+      dst[i] = static_cast<int16_t>(v >= 32767.0f ? 32767 : v <= -32768.0f ? -32768 : std::lrint(v));
+    }
+    return got;
+  }
+
   MemoryFile memory_;
   SNDFILE* file_ = nullptr;
   SF_INFO info_{};
+  sf_count_t limit_ = 0;
+  sf_count_t read_ = 0;
+  bool floating_ = false;
+  std::vector<float> floats_;
 };
 
 uint32_t SamplesPerFrame(const Mp3Header& h) {
@@ -251,7 +284,8 @@ int CAcm::Open(const uint8_t* image, size_t length) {
                         header_.audioEnd - header_.frameStart);
 }
 
-int CAcm::OpenChunked(const uint8_t* format, uint32_t formatSize, const uint8_t* data, size_t length) {
+int CAcm::OpenChunked(const uint8_t* format, uint32_t formatSize, const uint8_t* data, size_t length,
+                      uint32_t factSamples) {
   CloseConversion();
   if (!format || formatSize < 16 || !data) return 1;
   uint16_t tag = Le16(format);
@@ -259,8 +293,9 @@ int CAcm::OpenChunked(const uint8_t* format, uint32_t formatSize, const uint8_t*
   uint32_t rate = Le32(format + 4);
   uint16_t blockAlign = Le16(format + 12);
   uint16_t bits = Le16(format + 14);
-  if (tag == 1) {
-    if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || blockAlign != channels * bits / 8 ||
+  channelMask_ = tag == 0xFFFE && formatSize >= 40 ? Le32(format + 20) : 0;
+  if (tag == 1 && (bits == 8 || bits == 16)) {
+    if (channels < 1 || channels > SpeakerLayout::kMaxChannels || (bits != 8 && bits != 16) || blockAlign != channels * bits / 8 ||
         rate < 100 || rate > 192000)
       return 1;
     destFormat_ = SoundFormat::Pcm(channels, rate, bits);
@@ -277,15 +312,16 @@ int CAcm::OpenChunked(const uint8_t* format, uint32_t formatSize, const uint8_t*
     return 0;
   }
   auto sf = std::make_unique<CSndfileConverter>();
-  if (!sf->Open(format, formatSize, data, length)) return 2;
+  if (!sf->Open(format, formatSize, data, length, factSamples)) return 2;
   destFormat_ = SoundFormat::Pcm(static_cast<uint16_t>(sf->Info().channels),
                                  static_cast<uint32_t>(sf->Info().samplerate), 16);
   converter_ = std::move(sf);
   return 0;
 }
 
-int CAcm::OpenConversion(const uint8_t* format, uint32_t formatSize, const uint8_t* data, size_t length) {
-  int rc = OpenChunked(format, formatSize, data, length);
+int CAcm::OpenConversion(const uint8_t* format, uint32_t formatSize, const uint8_t* data, size_t length,
+                         uint32_t factSamples) {
+  int rc = OpenChunked(format, formatSize, data, length, factSamples);
   if (rc != 0) return rc;
   // The size of the result is only known once it is decoded; decode it now, in one go.
   try {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/channel_downmix.h"
 #include "audio/mp3_header.h"
 #include "platform/sound_device.h"
 
@@ -24,7 +25,10 @@ class CAcm {
   virtual int Open(const uint8_t* image, size_t length);
   // format: the raw format record (a WAVEFORMATEX or the layer-3 record), data: the coded bytes.
   // 0 open; 1 no decoder for the format; 2 the decoder refused the data; 3/4 nothing to convert.
-  virtual int OpenConversion(const uint8_t* format, uint32_t formatSize, const uint8_t* data, size_t length);
+  // factSamples: the sound's length in samples per channel from a WAVE file's "fact" chunk (0:
+  // unknown); a coded format's last block is padded, and the padding is not part of the sound.
+  virtual int OpenConversion(const uint8_t* format, uint32_t formatSize, const uint8_t* data, size_t length,
+                             uint32_t factSamples = 0);
   // Converts the whole source into destination (DestSize() bytes); 0 on success.
   virtual int ConvertAll(uint8_t* destination);
 
@@ -33,6 +37,8 @@ class CAcm {
   const SoundFormat& DestFormat() const { return destFormat_; }
   uint32_t DestSize() const { return destSize_; }
   const Mp3Header& Header() const { return header_; }
+  // Where the channels of the result play (a WAVE file's order; MPEG audio is mono or stereo).
+  SpeakerLayout Layout() const { return WaveLayout(destFormat_.channels, channelMask_); }
 
  protected:
   // For chunked use: converts the next part of the source into dst (at most cap bytes).
@@ -40,11 +46,13 @@ class CAcm {
   size_t ConvertNext(uint8_t* dst, size_t cap, bool* atEnd, bool* failed);
   void RewindConversion();
   // Opens a chunked conversion (no whole-source decode).
-  int OpenChunked(const uint8_t* format, uint32_t formatSize, const uint8_t* data, size_t length);
+  int OpenChunked(const uint8_t* format, uint32_t formatSize, const uint8_t* data, size_t length,
+                  uint32_t factSamples = 0);
 
   Mp3Header header_;
   SoundFormat destFormat_;
   uint32_t destSize_ = 0;
+  uint32_t channelMask_ = 0;
   std::unique_ptr<CPcmConverter> converter_;
   std::vector<uint8_t> converted_;  // whole-source result of a static conversion
 };

@@ -121,7 +121,9 @@ void CGameSound::ApplySoundSettings(const SoundSettings& settings) {
 void CGameSound::LowerMusicDuringVoice() {
   if (settings_.lowerMusicDuringVoice != 1) return;
   if (!channels_[0].IsPlaying() && !channels_[1].IsPlaying()) return;
-  bool voice = channels_[5].IsPlaying() || channels_[6].IsPlaying() || channels_[7].IsPlaying();
+  // A muted voice is not heard, so the music stays; nor is a voice past its last sample.
+  bool voice = false;
+  for (int c = 5; c <= 7; ++c) voice = voice || (channels_[c].buffer.IsSounding() && !channels_[c].buffer.Muted());
   int level = ClassVolume(kSoundClassBgm);
   if (voice && !lowered_) {
     channels_[0].buffer.SetVolume(level - 700);

@@ -14,7 +14,8 @@ const int kBitrates[2][3][16] = {
      {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
 };
-const uint32_t kRates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
+// Hz by [version bits][index]: MPEG-2.5, reserved, MPEG-2, MPEG-1.
+const uint32_t kRates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
 }  // namespace
 
 int ReadMp3Header(const uint8_t* image, size_t length, Mp3Header* out) {
@@ -28,13 +29,15 @@ int ReadMp3Header(const uint8_t* image, size_t length, Mp3Header* out) {
   }
   const uint8_t* h = image + start;
   if (h[0] != 0xFF) return kMp3NoSync;
-  if (h[1] < 0xF8) return kMp3BadSecondByte;
+  // The rest of the 11-bit frame sync, and a version that exists: MPEG-1, MPEG-2 or MPEG-2.5.
+  int versionBits = (h[1] >> 3) & 3;
+  if ((h[1] & 0xE0) != 0xE0 || versionBits == 1) return kMp3BadSecondByte;
   int layerBits = (h[1] >> 1) & 3;
   if (layerBits == 0) {
     g_log.Write("CAcm::Open MP3が無効なレイヤ");
     return kMp3BadHeader;
   }
-  int mpeg1 = (h[1] >> 3) & 1;
+  int mpeg1 = versionBits == 3 ? 1 : 0;
   int layer = 4 - layerBits;
   int bitrate = kBitrates[mpeg1][layer - 1][h[2] >> 4];
   int rateIndex = (h[2] >> 2) & 3;
@@ -43,11 +46,15 @@ int ReadMp3Header(const uint8_t* image, size_t length, Mp3Header* out) {
     g_log.Write("CAcm::Open MP3が無効なビットレート");
     return kMp3BadHeader;
   }
-  uint32_t rate = kRates[mpeg1][rateIndex];
+  uint32_t rate = kRates[versionBits][rateIndex];
   out->mpeg1 = mpeg1;
+  out->mpeg25 = versionBits == 0 ? 1 : 0;
   out->layer = layer;
   out->bitrateKbps = bitrate;
-  out->frameLength = static_cast<uint32_t>(bitrate) * 144000u / rate;
+  // Bytes per frame: samples per frame / 8 × the bit rate / the sample rate (1152 for MPEG-1; the
+  // lower-rate versions carry 576 samples in a layer III frame and 384 in a layer I frame).
+  uint32_t bytesPerKbit = mpeg1 || layer == 2 ? 144000u : layer == 3 ? 72000u : 48000u;
+  out->frameLength = static_cast<uint32_t>(bitrate) * bytesPerKbit / rate;
   out->frameStart = start;
   out->audioEnd = length;
   if (!std::memcmp(image + length - 128, "TAG", 3)) out->audioEnd = length - 128;

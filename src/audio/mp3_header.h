@@ -1,6 +1,6 @@
 // The rules by which an MP3 image is accepted: an ID3v2 tag in front is skipped, the first frame
-// header must be an MPEG audio header whose layer, bitrate and sample rate are valid, and a
-// 128-byte "TAG" block at the end is not part of the audio.
+// header must be an MPEG-1, MPEG-2 or MPEG-2.5 audio header whose layer, bitrate and sample rate
+// are valid, and a 128-byte "TAG" block at the end is not part of the audio.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +23,11 @@ struct MpegLayer3Format {
 
 struct Mp3Header {
   MpegLayer3Format format;
-  int mpeg1 = 1;       // version bit: 1 = MPEG-1, 0 = MPEG-2
+  int mpeg1 = 1;       // 1 = MPEG-1, 0 = MPEG-2 or MPEG-2.5
+  int mpeg25 = 0;      // 1 = MPEG-2.5 (the lowest rates)
   int layer = 3;       // 1, 2 or 3
   int bitrateKbps = 0;
-  uint32_t frameLength = 0;  // bytes, bitrate × 144000 / rate
+  uint32_t frameLength = 0;  // bytes: bitrate × 144000 / rate (MPEG-2 and 2.5 layer III: 72000)
   size_t frameStart = 0;     // offset of the first frame in the image
   size_t audioEnd = 0;       // end of the audio data (before a "TAG" trailer)
 };

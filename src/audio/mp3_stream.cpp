@@ -29,7 +29,7 @@ int CMp3::Open(const uint8_t* image, size_t length) {
       Close();
       return kRiffNoData;
     }
-    rc = OpenChunked(wave.fmt, wave.fmtSize, wave.data, wave.dataSize);
+    rc = OpenChunked(wave.fmt, wave.fmtSize, wave.data, wave.dataSize, wave.factSamples);
     // About a sixteenth of a second per chunk, whole blocks: the ring then holds two seconds.
     destChunk_ = std::max<size_t>(destFormat_.blockAlign, destFormat_.avgBytesPerSec / 16);
     destChunk_ -= destChunk_ % std::max<uint16_t>(destFormat_.blockAlign, 1);
@@ -84,7 +84,7 @@ int CMp3::DecodeAhead(int loop) {
         RewindConversion();
         endReached_ = false;
       } else {
-        std::memset(ring_.data() + valid_, 0, ring_.size() - valid_);
+        std::memset(ring_.data() + valid_, Silence(), ring_.size() - valid_);
       }
       return 0;
     }
@@ -92,8 +92,11 @@ int CMp3::DecodeAhead(int loop) {
   }
 }
 
-int CMp3::CopyPcm(uint8_t* dest, size_t length, int loop) {
+int CMp3::CopyPcm(uint8_t* dest, size_t length, int loop, size_t* produced) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  size_t unused;
+  if (!produced) produced = &unused;
+  *produced = 0;
   if (!open_ || !dest) return 1;
   size_t done = 0;
   while (valid_ < length - done) {
@@ -104,10 +107,12 @@ int CMp3::CopyPcm(uint8_t* dest, size_t length, int loop) {
     valid_ = 0;
     DecodeAhead(loop);
     if (valid_ == 0) {
-      std::memset(dest + done, 0, length - done);
+      *produced = done;
+      std::memset(dest + done, Silence(), length - done);
       return 99;
     }
   }
+  *produced = length;
   size_t take = length - done;
   std::memcpy(dest + done, ring_.data(), take);
   std::memmove(ring_.data(), ring_.data() + take, valid_ - take);

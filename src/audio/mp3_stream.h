@@ -15,8 +15,9 @@ class CMp3 : public CAcm {
   // The streaming open of a WAV or MP3 image: 0 open; 4 no fmt chunk; 5 no data chunk; the MP3
   // header codes; 1 anything else (no memory, no decoder for the format).
   int Open(const uint8_t* image, size_t length) override;
-  // 0 filled; 99 nothing left (the rest of dest is silence); 1 not open.
-  int CopyPcm(uint8_t* dest, size_t length, int loop);
+  // 0 filled; 99 nothing left (the rest of dest is silence); 1 not open. *produced (when
+  // given) is the number of bytes of sound.
+  int CopyPcm(uint8_t* dest, size_t length, int loop, size_t* produced = nullptr);
   // Back to the start of the source, ring emptied.
   void Rewind();
   void Close();
@@ -28,6 +29,8 @@ class CMp3 : public CAcm {
  private:
   // 2 the ring is full; 3 a chunk gave nothing; 0 the end of the source was reached.
   int DecodeAhead(int loop);
+  // The byte of silence: unsigned 8-bit samples are silent at 0x80.
+  uint8_t Silence() const { return destFormat_.bitsPerSample == 8 ? 0x80 : 0; }
 
   std::recursive_mutex lock_;
   bool open_ = false;

@@ -60,7 +60,7 @@ int COggVorbis::OpenImage(const uint8_t* image, size_t length) {
   vorbis_info* info = ov_info(&file_, -1);
   ogg_int64_t total = ov_pcm_total(&file_, -1);
   (void)ov_comment(&file_, -1);
-  if (!info || info->channels < 1 || info->channels > 2 || info->rate < 100 || info->rate > 192000 || total < 0) {
+  if (!info || info->channels < 1 || info->channels > SpeakerLayout::kMaxChannels || info->rate < 100 || info->rate > 192000 || total < 0) {
     ov_clear(&file_);
     image_ = nullptr;
     return 4;
@@ -103,8 +103,11 @@ int COggVorbis::OpenStream(const uint8_t* image, size_t length) {
   return rc;
 }
 
-int COggVorbis::Read(uint8_t* dest, size_t length, int loop) {
+int COggVorbis::Read(uint8_t* dest, size_t length, int loop, size_t* produced) {
   std::lock_guard<std::mutex> guard(lock_);
+  size_t unused;
+  if (!produced) produced = &unused;
+  *produced = 0;
   if (!dest) return 99;
   if (!open_) {
     std::memset(dest, 0, length);
@@ -114,6 +117,7 @@ int COggVorbis::Read(uint8_t* dest, size_t length, int loop) {
     std::memcpy(dest, carry_, length);
     std::memmove(carry_, carry_ + length, carryCount_ - length);
     carryCount_ -= length;
+    *produced = length;
     return 0;
   }
   size_t done = carryCount_;
@@ -149,6 +153,7 @@ int COggVorbis::Read(uint8_t* dest, size_t length, int loop) {
       std::memcpy(carry_, chunk + take, carryCount_);
     }
   }
+  *produced = done;
   if (done >= length) return 1;
   std::memset(dest + done, 0, length - done);
   return 99;

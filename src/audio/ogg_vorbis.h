@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/channel_downmix.h"
 #include "platform/sound_device.h"
 
 class COggVorbis {
@@ -25,14 +26,17 @@ class COggVorbis {
   // form keeps a private copy.
   int OpenStatic(const uint8_t* image, size_t length);
   int OpenStream(const uint8_t* image, size_t length);
-  // 0 served from the carry, 1 filled, 99 end reached and the rest filled with silence.
-  int Read(uint8_t* dest, size_t length, int loop);
+  // 0 served from the carry, 1 filled, 99 end reached and the rest filled with silence;
+  // *produced (when given) is the number of bytes of sound.
+  int Read(uint8_t* dest, size_t length, int loop, size_t* produced = nullptr);
   void SeekTime(uint32_t ms);
   void ClearCarry();
   void Close();
 
   bool IsOpen() const { return open_; }
   const SoundFormat& Format() const { return format_; }
+  // Up to eight channels, in the Vorbis channel order.
+  SpeakerLayout Layout() const { return VorbisLayout(format_.channels); }
   uint64_t PcmBytes() const { return pcmBytes_; }
 
   // The memory callbacks (public for the library's table).

@@ -20,7 +20,7 @@ int ParseRiffWave(const uint8_t* image, size_t length, RiffWave* out) {
   if (formEnd > length || formEnd < 12) formEnd = length;
   size_t pos = 12;
   bool haveFmt = false, haveData = false;
-  while (pos + 8 <= formEnd && !(haveFmt && haveData)) {
+  while (pos + 8 <= formEnd) {
     const uint8_t* id = image + pos;
     size_t size = Le32(image + pos + 4);
     size_t body = pos + 8;
@@ -35,7 +35,10 @@ int ParseRiffWave(const uint8_t* image, size_t length, RiffWave* out) {
       out->avgBytesPerSec = Le32(out->fmt + 8);
       out->blockAlign = Le16(out->fmt + 12);
       out->bitsPerSample = Le16(out->fmt + 14);
+      if (out->formatTag == 0xFFFE && size >= 40) out->channelMask = Le32(out->fmt + 20);
       haveFmt = true;
+    } else if (!std::memcmp(id, "fact", 4) && size >= 4 && size <= available) {
+      out->factSamples = Le32(image + body);
     } else if (!std::memcmp(id, "data", 4) && !haveData) {
       // A data chunk cut short by the end of the file keeps what is there.
       if (size > available) size = available;

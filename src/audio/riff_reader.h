@@ -15,6 +15,10 @@ struct RiffWave {
   uint32_t avgBytesPerSec = 0;
   uint16_t blockAlign = 0;
   uint16_t bitsPerSample = 0;
+  // WAVE_FORMAT_EXTENSIBLE: the speaker mask (0 when the file gives none).
+  uint32_t channelMask = 0;
+  // The "fact" chunk: the length of the sound in samples per channel (0 when there is none).
+  uint32_t factSamples = 0;
 };
 
 enum RiffResult : int {

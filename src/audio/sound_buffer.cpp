@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -45,10 +46,21 @@ void CSoundBuffer::ArmTimer() {
   timerId_ = TimerSetEvent(kRefillMs, &CSoundBuffer::OnTimer, this);
 }
 
-int CSoundBuffer::FillFromDecoder(uint8_t* p, uint32_t bytes, int loop) {
+int CSoundBuffer::ReadDecoder(uint8_t* p, size_t bytes, int loop, size_t* produced) {
+  if (useOgg_) return ogg_.Read(p, bytes, loop, produced);
+  return mp3_.CopyPcm(p, bytes, loop, produced);
+}
+
+int CSoundBuffer::FillFromDecoder(uint8_t* p, uint32_t bytes, int loop, size_t* produced) {
+  *produced = 0;
   if (!p || bytes == 0) return 1;
-  if (useOgg_) return ogg_.Read(p, bytes, loop);
-  return mp3_.CopyPcm(p, bytes, loop);
+  return adapter_.Read(p, bytes, loop, produced);
+}
+
+uint64_t CSoundBuffer::PlayedBytes() {
+  uint64_t played = 0;
+  if (dsb_) dsb_->GetPlayedBytes(&played, nullptr);
+  return played;
 }
 
 // Fills the whole device buffer from the decoder, without loop. 0, or 8 (lock) / 10 (unlock).
@@ -59,6 +71,7 @@ void CSoundBuffer::RewindDecoder() {
   } else {
     mp3_.Rewind();
   }
+  adapter_.Reset();
 }
 
 int CSoundBuffer::FillWhole(bool restoreIfLost, const char* lockText, const char* unlockText, int loop) {
@@ -73,9 +86,15 @@ int CSoundBuffer::FillWhole(bool restoreIfLost, const char* lockText, const char
     if (lockText) g_log.Write(lockText);
     return 8;
   }
-  int r = FillFromDecoder(static_cast<uint8_t*>(p1), n1, loop);
-  if (p2 && r != 99) r = FillFromDecoder(static_cast<uint8_t*>(p2), n2, loop);
+  size_t produced = 0, second = 0;
+  int r = FillFromDecoder(static_cast<uint8_t*>(p1), n1, loop, &produced);
+  if (p2 && r != 99) {
+    r = FillFromDecoder(static_cast<uint8_t*>(p2), n2, loop, &second);
+    produced += second;
+  }
   fillReachedEnd_ = r == 99;
+  // The buffer is played from its start.
+  endAt_ = r == 99 ? PlayedBytes() + produced : kNoEnd;
   if (dsb_->Unlock(p1, n1, p2, n2) != kDsOk) {
     if (unlockText) g_log.Write(unlockText);
     return 10;
@@ -92,11 +111,13 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
   }
   device_ = device;
   SoundFormat format;
+  SpeakerLayout layout;
   std::vector<uint8_t> pcm;
   uint32_t size = 0;
   // Decodes the whole of an opened conversion into pcm: 0, or 9 when it fails.
   const auto convertWhole = [&](CAcm& acm) {
     format = acm.DestFormat();
+    layout = acm.Layout();
     size = acm.DestSize();
     pcm.resize(static_cast<size_t>(size) + 4096);
     if (acm.ConvertAll(pcm.data()) == 0) return 0;
@@ -117,6 +138,7 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
           return mp3;
         }
         format = ogg.Format();
+        layout = ogg.Layout();
         size = static_cast<uint32_t>(ogg.PcmBytes());
         pcm.resize(static_cast<size_t>(size) + 4096);
         ogg.Read(pcm.data(), size, 0);
@@ -132,15 +154,18 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
         g_log.Write("CSoundBuffer::CreateStaticSoundBuffer : データチャンクなさげ");
         return 5;
       }
-      if (wave.formatTag != 1) {
+      // PCM of other sample sizes (24 or 32 bit) goes through the converter too.
+      const bool plainPcm = wave.formatTag == 1 && (wave.bitsPerSample == 8 || wave.bitsPerSample == 16);
+      if (!plainPcm) {
         CAcm acm;
-        if (acm.OpenConversion(wave.fmt, wave.fmtSize, wave.data, wave.dataSize) != 0) {
+        if (acm.OpenConversion(wave.fmt, wave.fmtSize, wave.data, wave.dataSize, wave.factSamples) != 0) {
           g_log.Write("CSoundBuffer::非対応のWAVE FORMAT");
           return 6;
         }
         if (int rc = convertWhole(acm)) return rc;
       } else {
         format = SoundFormat::Pcm(wave.channels, wave.samplesPerSec, wave.bitsPerSample);
+        layout = WaveLayout(wave.channels, 0);
         if (wave.blockAlign != format.blockAlign) {
           g_log.Write("CSoundBuffer::非対応のWAVE FORMAT");
           return 6;
@@ -149,6 +174,17 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
         pcm.assign(wave.data, wave.data + size);
         pcm.resize(static_cast<size_t>(size) + 4096);
       }
+    }
+    // Resampled (and mixed down) once, here; what the device plays as it is stays as it is.
+    if (format.samplesPerSec != CSoundDeviceStandIn::kRate || format.channels > 2) {
+      std::vector<uint8_t> adapted;
+      if (!CPcmAdapter::ConvertAll(format, layout, pcm, size, &format, &adapted)) {
+        g_log.Write("CSoundBuffer::非対応のWAVE FORMAT");
+        return 6;
+      }
+      if (adapted.size() > (1u << 30)) throw std::bad_alloc();
+      pcm = std::move(adapted);
+      size = static_cast<uint32_t>(pcm.size());
     }
   } catch (const std::bad_alloc&) {
     g_log.Write("CSoundBuffer::Acmでの変換に失敗");
@@ -200,6 +236,16 @@ int CSoundBuffer::CreateStreamSoundBuffer(CSoundDeviceStandIn* device, const uin
     g_log.Write("CSoundBuffer::CreateStreamSoundBuffer m_Mp3.Open error\n");
     return 1;
   }
+  SpeakerLayout layout = useOgg_ ? ogg_.Layout() : mp3_.Layout();
+  if (!adapter_.Open(format, layout, [this](uint8_t* p, size_t n, int loop, size_t* produced) {
+        return ReadDecoder(p, n, loop, produced);
+      })) {
+    g_log.Write("CSoundBuffer::CreateStreamSoundBuffer m_Mp3.Open error\n");
+    ogg_.Close();
+    mp3_.Close();
+    return 1;
+  }
+  format = adapter_.Format();
   size_ = format.avgBytesPerSec;
   int hr = kDsOk;
   const uint32_t base = kDsbGetCurrentPosition2 | kDsbGlobalFocus | kDsbCtrlPositionNotify | kDsbCtrlVolume;
@@ -242,6 +288,12 @@ int CSoundBuffer::Play(int loop) {
     }
   }
   loop_ = loop;
+  if (kind_ == 1) {
+    // A static sound ends where the buffer does, unless it loops.
+    uint32_t position = 0;
+    dsb_->GetCurrentPosition(&position, nullptr);
+    endAt_ = loop ? kNoEnd : PlayedBytes() + (dsb_->Size() - position);
+  }
   dsb_->SetVolume(muted_ ? kDsbVolumeMin : volume_);
   uint32_t flags = (loop || kind_ == 2) ? kDsbPlayLooping : 0;
   int hr = dsb_->Play(flags);
@@ -284,12 +336,27 @@ int CSoundBuffer::IsPlaying() {
   return (status & kDsbStatusPlaying) ? 1 : 0;
 }
 
+int CSoundBuffer::PlayedToEnd(uint32_t* msAgo) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!dsb_ || endAt_ == kNoEnd) return 0;
+  uint64_t played = 0, idleFrames = 0;
+  dsb_->GetPlayedBytes(&played, &idleFrames);
+  if (played < endAt_) return 0;
+  if (msAgo) {
+    uint64_t ms = (played - endAt_) * 1000 / std::max<uint32_t>(dsb_->Format().avgBytesPerSec, 1) +
+                  idleFrames * 1000 / CSoundDeviceStandIn::kRate;
+    *msAgo = static_cast<uint32_t>(std::min<uint64_t>(ms, 0xFFFFFFFFu));
+  }
+  return 1;
+}
+
 void CSoundBuffer::ResetLocked() {
   if (!dsb_) return;
   if (!IsPlaying() && !paused_) return;
   if (kind_ == 2) RewindDecoder();
   writeOffset_ = 0;
   silentRefills_ = 0;
+  endAt_ = kNoEnd;
   CancelTimer();
   dsb_->Stop();
   dsb_->SetCurrentPosition(0);
@@ -332,8 +399,10 @@ void CSoundBuffer::DestroyLocked() {
   dsb_ = nullptr;
   ogg_.Close();
   mp3_.Close();
+  adapter_.Close();
   useOgg_ = false;
   fillReachedEnd_ = false;
+  endAt_ = kNoEnd;
   kind_ = 0;
   size_ = 0;
   writeOffset_ = 0;
@@ -374,11 +443,18 @@ int CSoundBuffer::ReadStream() {
                  static_cast<int>(length));
     return 8;
   }
-  int result = FillFromDecoder(static_cast<uint8_t*>(p1), n1, loop_);
+  size_t produced = 0, produced2 = 0;
+  int result = FillFromDecoder(static_cast<uint8_t*>(p1), n1, loop_, &produced);
   if (p2) {
-    int second = FillFromDecoder(static_cast<uint8_t*>(p2), n2, loop_);
-    if (result != 99) result = second;
+    int second = FillFromDecoder(static_cast<uint8_t*>(p2), n2, loop_, &produced2);
+    if (result != 99) {
+      result = second;
+      produced += produced2;
+    }
   }
+  // The first refill that meets the end knows where the sound stops: after what was ahead of
+  // the play cursor and the sound written now.
+  if (result == 99 && endAt_ == kNoEnd) endAt_ = PlayedBytes() + (size_ - length) + produced;
   if (dsb_->Unlock(p1, n1, p2, n2) != kDsOk) {
     g_log.Write("CSoundBuffer::ReadStreamのUnlock()に失敗");
     return 10;

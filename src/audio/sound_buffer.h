@@ -9,6 +9,7 @@
 
 #include "audio/mp3_stream.h"
 #include "audio/ogg_vorbis.h"
+#include "audio/pcm_adapter.h"
 
 class CSoundDeviceStandIn;
 class CSecondarySoundBuffer;
@@ -37,6 +38,11 @@ class CSoundBuffer {
   int SetVolume(int volume);
   void SetMute(int flag);
   int IsPlaying();
+  // Whether the last sample of a sound that is not looped has been played (a streamed buffer
+  // goes on playing silence for a while after that), and *msAgo how long ago.
+  int PlayedToEnd(uint32_t* msAgo = nullptr);
+  // Playing and not yet past the last sample of its sound.
+  int IsSounding() { return IsPlaying() && !PlayedToEnd(); }
   // Rewinds a playing or paused buffer to the start of its sound and refills it.
   void Reset();
   // Brings a lost device buffer back: a streamed buffer is refilled from its decoder, a static
@@ -59,7 +65,9 @@ class CSoundBuffer {
   static void OnTimer(uint32_t timerId, void* self);
 
  private:
-  int FillFromDecoder(uint8_t* p, uint32_t bytes, int loop);
+  int FillFromDecoder(uint8_t* p, uint32_t bytes, int loop, size_t* produced);
+  int ReadDecoder(uint8_t* p, size_t bytes, int loop, size_t* produced);
+  uint64_t PlayedBytes();
   int FillWhole(bool restoreIfLost, const char* lockText, const char* unlockText, int loop = 0);
   void RewindDecoder();
   void ResetLocked();
@@ -82,6 +90,12 @@ class CSoundBuffer {
   int loop_ = 0;
   CMp3 mp3_;
   COggVorbis ogg_;
+  // Between the decoder and the device buffer of a streamed sound.
+  CPcmAdapter adapter_;
+  // The played-bytes count of the device buffer at which the sound's last sample has been
+  // played; kNoEnd while that is not known (or the sound loops).
+  static constexpr uint64_t kNoEnd = ~0ull;
+  uint64_t endAt_ = kNoEnd;
   bool useOgg_ = false;
   // The whole sound fitted into the last full fill (it ended inside the buffer).
   bool fillReachedEnd_ = false;

@@ -45,8 +45,9 @@ struct MixJob {
   uint64_t step;
   bool looping;
   int32_t gain;
-  // Out: whether the buffer ran to its end (non-looping).
+  // Out: whether the buffer ran to its end (non-looping), and the output frames it moved.
   bool ended = false;
+  size_t moved = 0;
 };
 
 // Adds `count` output frames of one buffer into acc. Linear interpolation between neighbouring
@@ -61,7 +62,9 @@ void MixFrames(MixJob& job, int32_t* acc, size_t count) {
     if (pos >= end) {
       if (!job.looping) {
         job.ended = true;
-        break;
+        job.position = pos;
+        job.moved = i;
+        return;
       }
       pos %= end;
     }
@@ -85,6 +88,7 @@ void MixFrames(MixJob& job, int32_t* acc, size_t count) {
   }
   if (job.looping && pos >= end) pos %= end;
   job.position = pos;
+  job.moved = count;
 }
 
 using MixRoutine = void (*)(MixJob&, int32_t*, size_t);
@@ -196,6 +200,13 @@ int CSecondarySoundBuffer::GetCurrentPosition(uint32_t* play, uint32_t* write) {
   return kDsOk;
 }
 
+int CSecondarySoundBuffer::GetPlayedBytes(uint64_t* played, uint64_t* framesSinceMoved) {
+  std::lock_guard<std::mutex> guard(device_->lock_);
+  if (played) *played = (played_ >> 32) * format_.blockAlign;
+  if (framesSinceMoved) *framesSinceMoved = device_->outputFrames_ - std::min(lastMovedAt_, device_->outputFrames_);
+  return kDsOk;
+}
+
 int CSecondarySoundBuffer::SetCurrentPosition(uint32_t bytes) {
   std::lock_guard<std::mutex> guard(device_->lock_);
   if (bytes > Size()) return kDsErrInvalidParam;
@@ -286,6 +297,7 @@ CSecondarySoundBuffer* CSoundDeviceStandIn::CreateSoundBuffer(const SoundFormat&
   }
   CSecondarySoundBuffer* raw = buffer.get();
   std::lock_guard<std::mutex> guard(lock_);
+  raw->lastMovedAt_ = outputFrames_;
   buffers_.push_back(std::move(buffer));
   if (result) *result = kDsOk;
   return raw;
@@ -301,6 +313,10 @@ void CSoundDeviceStandIn::MixOne(CSecondarySoundBuffer& b, int32_t* acc, size_t 
   MixJob job{b.data_.data(), b.frames_, b.position_, b.step_, b.looping_, gain};
   PickRoutine(b.format_)(job, acc, frames);
   b.position_ = job.position;
+  if (job.moved) {
+    b.played_ += job.step * job.moved;
+    b.lastMovedAt_ = outputFrames_ + job.moved;
+  }
   if (job.ended) {
     b.playing_ = false;
     b.position_ = 0;
@@ -320,4 +336,5 @@ void CSoundDeviceStandIn::Mix(int16_t* out, size_t frames) {
     int32_t v = accumulator_[i];
     out[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
   }
+  outputFrames_ += frames;
 }

@@ -1,9 +1,10 @@
 // The sound device: a software stand-in for a DirectSound device. Its primary format is fixed at
 // 44100 Hz, 16-bit, stereo. Secondary buffers hold PCM in their own format (8 or 16 bit, mono or
-// stereo, any rate); the mixer resamples them, scales each by its volume (hundredths of a decibel,
-// gain 10^(v / 2000)) and sums them with saturation. Whoever outputs the sound (the SDL callback,
-// or the headless host as virtual time passes) pulls the mix with Mix(), which also moves the
-// play cursors. Every operation is safe against the mixing thread and the refill timer.
+// stereo, any rate); the mixer brings other rates to its own by linear interpolation (the sound
+// buffers of the game resample with a real filter before they get here), scales each buffer by
+// its volume (hundredths of a decibel, gain 10^(v / 2000)) and sums them with saturation.
+// Whoever outputs the sound (the SDL callback, or the headless host as virtual time passes) pulls
+// the mix with Mix(), which also moves the play cursors. Every operation is safe against the mixing thread and the refill timer.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,10 @@ class CSecondarySoundBuffer {
   // Keeps the position.
   int Stop();
   int GetCurrentPosition(uint32_t* play, uint32_t* write);
+  // How far playback has come: the bytes played since the buffer was made (never rewound, so
+  // that a point in the sound can be named across wraps and rewinds), and how many device frames
+  // have been mixed since this buffer last moved (0 while it plays).
+  int GetPlayedBytes(uint64_t* played, uint64_t* framesSinceMoved);
   int SetCurrentPosition(uint32_t bytes);
   // −10000 … 0; anything else is refused.
   int SetVolume(int32_t hundredthsDb);
@@ -100,6 +105,8 @@ class CSecondarySoundBuffer {
   // Play position in source frames, with a 32-bit fraction for resampling.
   uint64_t position_ = 0;
   uint64_t step_ = 0;  // source frames per output frame, 32.32
+  uint64_t played_ = 0;  // source frames played in all, 32.32
+  uint64_t lastMovedAt_ = 0;  // the device's output frame count when the buffer last moved
   int32_t volume_ = 0;
   bool playing_ = false;
   bool looping_ = false;
@@ -146,5 +153,6 @@ class CSoundDeviceStandIn {
   std::mutex lock_;
   std::vector<std::unique_ptr<CSecondarySoundBuffer>> buffers_;
   std::vector<int32_t> accumulator_;
+  uint64_t outputFrames_ = 0;  // frames mixed since the device was made
   uint32_t refusedFlags_ = 0;
 };

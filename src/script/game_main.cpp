@@ -211,8 +211,21 @@ void CGameMain::GlideCursorTo(int x, int y) {
 bool CGameMain::VoicePlaying() {
   if (!deps_.sound) return false;
   for (int c : kVoiceChannels)
-    if (deps_.sound->Channel(c).IsPlaying()) return true;
+    if (deps_.sound->Channel(c).buffer.IsSounding()) return true;
   return false;
+}
+
+uint32_t CGameMain::MsSinceVoiceEnded() {
+  if (!deps_.sound) return 0;
+  uint32_t since = 0;
+  bool any = false;
+  for (int c : kVoiceChannels) {
+    uint32_t ms = 0;
+    if (!deps_.sound->Channel(c).buffer.PlayedToEnd(&ms)) continue;
+    since = any ? std::min(since, ms) : ms;
+    any = true;
+  }
+  return since;
 }
 
 void CGameMain::StopVoices() {
@@ -449,8 +462,11 @@ void CGameMain::StepText(uint32_t now) {
     }
     revealState = -1;
   } else if (o.autoMode && !autoTimer.running && !syncTimer.running && !choice && !VoicePlaying()) {
-    autoTimer.Start(now, static_cast<uint32_t>(o.autoDelayVoice + 1) * 500u);
+    // The delay after a voice counts from its last sample, played somewhere in the last frame.
+    uint32_t since = voiceWasSounding_ ? std::min<uint32_t>(MsSinceVoiceEnded(), 100) : 0;
+    autoTimer.Start(now - since, static_cast<uint32_t>(o.autoDelayVoice + 1) * 500u);
   }
+  voiceWasSounding_ = VoicePlaying();
 }
 
 void CGameMain::ReactToStop(int code) {

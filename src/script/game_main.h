@@ -115,6 +115,8 @@ class CGameMain : public CTask, public CMsgReceiver, public IGameScreenHook, pub
   int sceneMode = 0;
   int windowsHidden = 0;
   int voiceReplay = 0;
+  // A voice was sounding at the previous text step.
+  bool voiceWasSounding_ = false;
   int clickX = 0, clickY = 0;
   GameTimer syncTimer, autoTimer, glideTimer;
   CSystemButtons buttons;
@@ -134,7 +136,10 @@ class CGameMain : public CTask, public CMsgReceiver, public IGameScreenHook, pub
   void PickMaskChoice(int x, int y);
   void EndChoice();
   void GlideCursorTo(int x, int y);
+  // A voice channel is still sounding (not yet past its sound's last sample).
   bool VoicePlaying();
+  // Milliseconds since the most recent end of a voice's sound, 0 when none has ended.
+  uint32_t MsSinceVoiceEnded();
   void StopVoices();
   void StopAllChannels();
   void ComposeScreen();

@@ -284,7 +284,8 @@ void CHistory::PlayRequestedVoice() {
 int CHistory::InputFrame() {
   if (!open_) return 0;
   PlayRequestedVoice();
-  if (voicePlaying_ && !voice_.IsPlaying()) {
+  // The mark goes when the voice's last sample has been played.
+  if (voicePlaying_ && !voice_.buffer.IsSounding()) {
     voicePlaying_ = 0;
     playingSlot_ = -1;
     drawDirty_ = true;

@@ -7,10 +7,10 @@ source "$(dirname "$0")/lib/game_screen.bash"
 
 # ---- auto mode timing: the stopwatch runs from the page's start to the next statement ----
 # The default delays are 3 (page without voice) and 3 (after the voice): (3 + 1) × 500 ms. The
-# reveal shows one character a frame; a streamed voice counts as playing until its buffer has
-# run out, up to a second and a half after its last sample.
+# reveal shows one character a frame; the delay after a voice counts from its last sample.
 mkdir -p "$WORK/gs_voice"
 gs_wav "$WORK/gs_voice/v3000.wav" 3000
+gs_wav "$WORK/gs_voice/v300.wav" 300
 long="あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ"
 {
   echo "<WinClear>"
@@ -26,21 +26,28 @@ long="あいうえおかきくけこさしすせそたちつてとなにぬね�
   echo "<SyncStart>"
   echo "あいう<KW>"
   echo "<SyncEnd t3>"
+  echo "<WinClear>"
+  echo "<SyncStart>"
+  echo "<SndPlay voice01,v300.wav>"
+  echo "あいう<KW>"
+  echo "<SyncEnd t4>"
   echo "<Mov branch,1>"
   echo "<KW>"
   echo "#"
 } > "$WORK/auto.txt"
 gs_game "$WORK/game" "$WORK/auto.txt"
 gs_run "$WORK/game" auto auto.txt "key Space
-wait-ms 16000
+wait-ms 19000
 vars v.txt"
 t=$(gs_value auto v.txt t)
 t2=$(gs_value auto v.txt t2)
 t3=$(gs_value auto v.txt t3)
-echo "auto mode: short page ${t} ms, long page ${t2} ms, page with a 3 s voice ${t3} ms"
+t4=$(gs_value auto v.txt t4)
+echo "auto mode: short page ${t} ms, long page ${t2} ms, page with a 3 s voice ${t3} ms, with a 300 ms voice ${t4} ms"
 check "auto: short page turns after 2 s" in_range "$t" 2000 2400
 check "auto: a long page waits for its reveal" in_range "$t2" 2900 3500
-check "auto: a voice page turns 2 s after the voice" in_range "$t3" 5000 6700
+check "auto: a voice page turns 2 s after the voice" in_range "$t3" 4950 5100
+check "auto: a short voice's page turns 2 s after its last sample" in_range "$t4" 2300 2420
 check "auto: the story went on" test "$(gs_value auto v.txt branch)" = 1
 # Without auto mode nothing turns.
 gs_run "$WORK/game" noauto auto.txt "wait-ms 8000
@@ -137,7 +144,7 @@ PY
 # Quarter seconds whose peak lies in LO..HI.
 count() { echo "$1" | tr ' ' '\n' | awk -v lo="$2" -v hi="$3" '$1 >= lo && $1 <= hi' | wc -l; }
 check "music at full level before the voice" test "$(echo "$lowered" | awk '{print $1}')" = 8000
-check "music lowered for about 2 s of voice" in_range "$(count "$lowered" 3565 3585)" 8 11
+check "music lowered for the 2 s of the voice" in_range "$(count "$lowered" 3565 3585)" 7 8
 check "music back at full level after the voice" test "$(echo "$lowered" | awk '{print $NF}')" = 8000
 check "without the option the music stays" test "$(count "$unlowered" 8000 8000)" = "$(echo "$unlowered" | wc -w)"
 

@@ -76,7 +76,7 @@ gs_game() {
   [ -n "${GS_PICT:-}" ] || gs_pictures
   local tables="$WORK/gs_tables"
   mkdir -p "$tables"
-  printf 'name,initial,min,max\r\nflag_a,0,0,100\r\nbranch,0,0,100\r\nt,0,0,1000000\r\nt2,0,0,1000000\r\nt3,0,0,1000000\r\ng_scene_mode,0,0,2\r\ng_scene_no,0,0,100\r\n' > "$tables/num.csv"
+  printf 'name,initial,min,max\r\nflag_a,0,0,100\r\nbranch,0,0,100\r\nt,0,0,1000000\r\nt2,0,0,1000000\r\nt3,0,0,1000000\r\nt4,0,0,1000000\r\ng_scene_mode,0,0,2\r\ng_scene_no,0,0,100\r\n' > "$tables/num.csv"
   printf '赤,緑,青,名前,\r\n255,200,100,ヒナタ,\r\n150,200,255,ミナト,\r\n' > "$tables/name.csv"
   printf 'ヒナタ,0,0\r\nミナト,0,0\r\n' > "$tables/name_plate.csv"
   make_game "$dir" "$tables/num.csv" "$tables/name.csv" "$tables/name_plate.csv" "$GS_PICT"/* "$@"

@@ -1,6 +1,7 @@
 // Sound buffers and decoders, observed on the mixed output of the virtual clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "base/log.h"
@@ -271,7 +272,13 @@ TEST(Mp3Header, AcceptsAndRefusesByTheHeaderRules) {
   Bytes layer0 = image(500);
   layer0[1] = 0xF9;
   Bytes second = image(500);
-  second[1] = 0xF2;
+  second[1] = 0xEA;  // the reserved version
+  Bytes mpeg2 = image(500);
+  mpeg2[1] = 0xF3, mpeg2[2] = 0x80;  // MPEG-2 layer 3, 64 kbit/s, 22050 Hz
+  Bytes mpeg25 = image(500);
+  mpeg25[1] = 0xE3, mpeg25[2] = 0x44;  // MPEG-2.5 layer 3, 32 kbit/s, 12000 Hz
+  Bytes noSync = image(500);
+  noSync[1] = 0xDB;
   Bytes nosync = image(500);
   nosync[0] = 0xFE;
   Bytes freeRate = image(500);
@@ -292,6 +299,7 @@ TEST(Mp3Header, AcceptsAndRefusesByTheHeaderRules) {
       {"128 bytes", image(128), kMp3TooShort, 0, 0, 0},
       {"no sync", nosync, kMp3NoSync, 0, 0, 0},
       {"second byte", second, kMp3BadSecondByte, 0, 0, 0},
+      {"sync cut short", noSync, kMp3BadSecondByte, 0, 0, 0},
       {"layer 0", layer0, kMp3BadHeader, 0, 0, 0},
       {"free bitrate", freeRate, kMp3BadHeader, 0, 0, 0},
       {"reserved rate", badRate, kMp3BadHeader, 0, 0, 0},
@@ -309,6 +317,22 @@ TEST(Mp3Header, AcceptsAndRefusesByTheHeaderRules) {
     EXPECT_EQ(h.format.formatTag, 0x55);
     EXPECT_EQ(h.format.blockSize, 417);
     EXPECT_EQ(h.format.codecDelay, 1393);
+  }
+  // The lower-rate versions: their rates, and layer III frames of 576 samples.
+  struct Lower {
+    const char* name;
+    const Bytes& image;
+    uint32_t rate;
+    int bitrate, mpeg25;
+  } lower[] = {{"mpeg-2", mpeg2, 22050, 64, 0}, {"mpeg-2.5", mpeg25, 12000, 32, 1}};
+  for (const Lower& c : lower) {
+    Mp3Header h;
+    ASSERT_EQ(ReadMp3Header(c.image.data(), c.image.size(), &h), kMp3Ok) << c.name;
+    EXPECT_EQ(h.mpeg1, 0) << c.name;
+    EXPECT_EQ(h.mpeg25, c.mpeg25) << c.name;
+    EXPECT_EQ(h.format.samplesPerSec, c.rate) << c.name;
+    EXPECT_EQ(h.bitrateKbps, c.bitrate) << c.name;
+    EXPECT_EQ(h.frameLength, static_cast<uint32_t>(c.bitrate) * 72000u / c.rate) << c.name;
   }
   Bytes layer0Again = layer0;
   Mp3Header h;
@@ -411,31 +435,38 @@ TEST(SoundBuffer, TruncatedFilesPlayWhatIsThere) {
 }
 
 TEST(SoundBuffer, StreamsInOtherFormatsAreRefilledAndResampled) {
-  // 22050 Hz mono, 16 and 8 bit: one second of buffer is 44100 or 22050 bytes; every even output
-  // frame is exactly one source frame, across the refills of three seconds.
+  // 22050 Hz mono, 16 and 8 bit: the device buffer holds one second at the device rate, 16-bit
+  // mono, and the mix follows the source's 100 Hz sine, as it would sound at 44100 Hz, across
+  // the refills of three seconds (8-bit samples carry their own rounding of up to half a step).
   for (int bits : {16, 8}) {
     const uint32_t frames = 22050 * 3;
     Bytes data;
     for (uint32_t k = 0; k < frames; ++k) {
+      double v = 20000 * std::sin(2 * M_PI * 100.0 * k / 22050);
       if (bits == 16) {
-        int16_t v = static_cast<int16_t>(k % 30000);
-        data.push_back(static_cast<uint8_t>(v));
-        data.push_back(static_cast<uint8_t>(v >> 8));
+        int16_t s = static_cast<int16_t>(std::lround(v));
+        data.push_back(static_cast<uint8_t>(s));
+        data.push_back(static_cast<uint8_t>(s >> 8));
       } else {
-        data.push_back(static_cast<uint8_t>(k % 200));
+        data.push_back(static_cast<uint8_t>(std::lround(v / 256) + 128));
       }
     }
     Bytes wav = WavRaw(1, 1, 22050, static_cast<uint16_t>(bits / 8), static_cast<uint16_t>(bits), data);
     SoundRig rig;
     CSoundBuffer b;
     ASSERT_EQ(rig.manager.CreateBuffer(b, wav.data(), wav.size(), kStream), 0) << bits;
-    EXPECT_EQ(b.DeviceBuffer()->Size(), 22050u * bits / 8);
+    EXPECT_EQ(b.DeviceBuffer()->Format().samplesPerSec, 44100u);
+    EXPECT_EQ(b.DeviceBuffer()->Format().bitsPerSample, 16);
+    EXPECT_EQ(b.DeviceBuffer()->Format().channels, 1);
+    EXPECT_EQ(b.DeviceBuffer()->Size(), 88200u);
     b.Play(0);
     rig.Run(2900, 33);
+    const int tolerance = bits == 16 ? 3 : 200;
     size_t bad = 0;
-    for (uint32_t k = 0; k < 22050 * 29 / 10 - 10; ++k) {
-      int expected = bits == 16 ? static_cast<int>(k % 30000) : (static_cast<int>(k % 200) - 128) << 8;
-      if (rig.Left(2 * k) != expected || rig.Mix()[4 * k + 1] != expected) ++bad;
+    // From 20 ms on: the sine's abrupt start rings in a band-limited signal.
+    for (uint32_t f = 882; f < 44100 * 29 / 10; ++f) {
+      int expected = static_cast<int>(std::lround(20000 * std::sin(2 * M_PI * 100.0 * f / 44100)));
+      if (std::abs(rig.Left(f) - expected) > tolerance || rig.Mix()[2 * f + 1] != rig.Left(f)) ++bad;
     }
     EXPECT_EQ(bad, 0u) << bits;
   }

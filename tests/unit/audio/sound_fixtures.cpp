@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <dirent.h>
 #include <unistd.h>
+#include <sndfile.h>
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
@@ -139,6 +140,113 @@ Bytes Ogg(const std::vector<int16_t>& pcm, int channels, uint32_t rate) {
   vorbis_info_clear(&vi);
   return out;
 }
+
+namespace {
+// libsndfile writing into a file of our temporary directory, read back whole.
+Bytes SndfileWav(const std::vector<int16_t>& pcm, int channels, uint32_t rate, int format, uint32_t mask) {
+  std::string path = TempDir() + "/sndfile.wav";
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = static_cast<int>(rate);
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return {};
+  if (mask) {
+    // Speaker positions in the order of the mask's bits (the WAVE channel order).
+    static const int kPositions[] = {SF_CHANNEL_MAP_LEFT,          SF_CHANNEL_MAP_RIGHT,
+                                     SF_CHANNEL_MAP_CENTER,        SF_CHANNEL_MAP_LFE,
+                                     SF_CHANNEL_MAP_REAR_LEFT,     SF_CHANNEL_MAP_REAR_RIGHT,
+                                     SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER, SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER,
+                                     SF_CHANNEL_MAP_REAR_CENTER,   SF_CHANNEL_MAP_SIDE_LEFT,
+                                     SF_CHANNEL_MAP_SIDE_RIGHT};
+    std::vector<int> map;
+    for (int bit = 0; bit < 11; ++bit)
+      if (mask & (1u << bit)) map.push_back(kPositions[bit]);
+    sf_command(f, SFC_SET_CHANNEL_MAP_INFO, map.data(), static_cast<int>(map.size() * sizeof(int)));
+  }
+  sf_writef_short(f, pcm.data(), static_cast<sf_count_t>(pcm.size() / channels));
+  sf_close(f);
+  return ReadFile(path);
+}
+}  // namespace
+
+Bytes ImaAdpcmWav(const std::vector<int16_t>& pcm, int channels, uint32_t rate) {
+  Bytes wav = SndfileWav(pcm, channels, rate, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 0);
+  // libsndfile counts the padding of the last block in "fact"; other writers give the sound's
+  // own length, as here.
+  for (size_t i = 12; i + 12 <= wav.size(); ++i) {
+    if (std::memcmp(wav.data() + i, "fact", 4) != 0) continue;
+    uint32_t frames = static_cast<uint32_t>(pcm.size() / channels);
+    for (int k = 0; k < 4; ++k) wav[i + 8 + k] = static_cast<uint8_t>(frames >> (8 * k));
+    break;
+  }
+  return wav;
+}
+
+Bytes ExtensibleWav(const std::vector<int16_t>& pcm, int channels, uint32_t rate, uint32_t mask) {
+  return SndfileWav(pcm, channels, rate, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, mask);
+}
+
+Bytes FloatWav(const std::vector<float>& samples, int channels, uint32_t rate) {
+  Bytes data;
+  for (float v : samples) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    Put32(data, bits);
+  }
+  return WavRaw(3, channels, rate, static_cast<uint16_t>(4 * channels), 32, data);
+}
+
+namespace {
+std::vector<double> Windowed(const std::vector<int16_t>& mix, int channel, size_t from, size_t frames) {
+  std::vector<double> x;
+  if (frames < 2 || (from + frames) * 2 > mix.size()) return x;
+  x.resize(frames);
+  for (size_t i = 0; i < frames; ++i)
+    x[i] = (0.5 - 0.5 * std::cos(2 * M_PI * i / (frames - 1))) * mix[2 * (from + i) + channel];
+  return x;
+}
+
+double AmplitudeOf(const std::vector<double>& x, double hz) {
+  if (x.empty()) return 0;
+  // A rotating phasor instead of a sine and cosine per sample.
+  const double w = 2 * M_PI * hz / 44100.0;
+  const double cr = std::cos(w), ci = -std::sin(w);
+  double re = 0, im = 0, pr = 1, pi = 0;
+  for (double v : x) {
+    re += v * pr;
+    im += v * pi;
+    double nr = pr * cr - pi * ci;
+    pi = pr * ci + pi * cr;
+    pr = nr;
+  }
+  // The Hann window's sum is (n − 1) / 2.
+  return 4 * std::sqrt(re * re + im * im) / static_cast<double>(x.size() - 1);
+}
+}  // namespace
+
+double ToneAmplitude(const std::vector<int16_t>& mix, int channel, size_t from, size_t frames, double hz) {
+  return AmplitudeOf(Windowed(mix, channel, from, frames), hz);
+}
+
+double StrongestOther(const std::vector<int16_t>& mix, int channel, size_t from, size_t frames,
+                      const std::vector<double>& exclude, double* atHz) {
+  std::vector<double> x = Windowed(mix, channel, from, frames);
+  double worst = 0;
+  for (double hz = 50; hz < 22000; hz += 10) {
+    bool near = false;
+    for (double e : exclude) near = near || std::fabs(hz - e) <= 150;
+    if (near) continue;
+    double a = AmplitudeOf(x, hz);
+    if (a > worst) {
+      worst = a;
+      if (atHz) *atHz = hz;
+    }
+  }
+  return worst;
+}
+
+double Db(double ratio) { return ratio > 0 ? 20 * std::log10(ratio) : -400; }
 
 std::vector<int16_t> DecodeOgg(const Bytes& ogg) {
   std::vector<int16_t> pcm;

@@ -29,6 +29,13 @@ Bytes Wav(const std::vector<int16_t>& pcm, int channels, uint32_t rate);
 // A WAVE file with any format record and data bytes.
 Bytes WavRaw(uint16_t tag, int channels, uint32_t rate, uint16_t blockAlign, uint16_t bits, const Bytes& data);
 Bytes Ogg(const std::vector<int16_t>& pcm, int channels, uint32_t rate);
+// WAVE files in other codings, written by libsndfile: IMA ADPCM (its "fact" chunk giving the
+// sound's length), and
+// WAVE_FORMAT_EXTENSIBLE PCM with the given speaker mask.
+Bytes ImaAdpcmWav(const std::vector<int16_t>& pcm, int channels, uint32_t rate);
+Bytes ExtensibleWav(const std::vector<int16_t>& pcm, int channels, uint32_t rate, uint32_t mask);
+// A 32-bit float WAVE file (format 3) of samples in ±1.
+Bytes FloatWav(const std::vector<float>& samples, int channels, uint32_t rate);
 // Full decode of an Ogg image through libvorbisfile (the reference).
 std::vector<int16_t> DecodeOgg(const Bytes& ogg);
 // An MP3 made with the lame command; empty when lame is not installed.
@@ -36,6 +43,15 @@ Bytes Mp3(const std::vector<int16_t>& pcm, int channels, uint32_t rate);
 bool HaveLame();
 
 std::string TempDir();
+
+// Spectral analysis of a mix (interleaved stereo at 44100 Hz): the amplitude of the component at
+// hz in `frames` frames of one channel from frame `from` (Hann window, so that a sine of
+// amplitude A reads A), and the strongest component from 50 Hz to 22 kHz that lies more than
+// 150 Hz away from every frequency of `exclude`, with where it is.
+double ToneAmplitude(const std::vector<int16_t>& mix, int channel, size_t from, size_t frames, double hz);
+double StrongestOther(const std::vector<int16_t>& mix, int channel, size_t from, size_t frames,
+                      const std::vector<double>& exclude, double* atHz = nullptr);
+double Db(double ratio);
 
 // Collects what goes to the diagnostics log while it lives (the log is switched to its file).
 class LogCapture {

@@ -197,10 +197,12 @@ TEST_F(BacklogTest, TheVoiceOfAPageWithOnlyTheSecondVoiceIsTheSecond) {
   EXPECT_EQ(history->VoiceChannel().buffer.Volume(), -700);
   EXPECT_EQ(Pixel(back, 8 + 5, 8 + 5), Pixel(winParts, 40 + 5, 232 + 5));  // lit
 
-  // The mark goes out when the sound has played to its end.
+  // The mark goes out when the sound has played to its end: its 200 ms, within a frame of its
+  // last sample (not when the streamed buffer stops a second later).
   int frames = 0;
   for (; frames < 150 && history->PlayingSlot() >= 0; ++frames) Frame();
-  EXPECT_GT(frames, 3);  // not before the sound has had time to play
+  EXPECT_GE(frames, 6);  // not before the sound has had time to play
+  EXPECT_LE(frames, 7);
   EXPECT_EQ(history->PlayingSlot(), -1);
   EXPECT_EQ(Pixel(back, 8 + 5, 8 + 5), Pixel(winParts, 40 + 5, 252 + 5));
 
