@@ -6,3 +6,5 @@ IHost* g_host = nullptr;
 
 IHost* GetHost() { return g_host; }
 void SetHost(IHost* host) { g_host = host; }
+
+int IHost::RunModalDialog(const DialogTemplate&, IDialogLogic&) { return IDCANCEL; }

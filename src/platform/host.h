@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/messages.h"
 
 struct MenuResource;
@@ -60,6 +61,10 @@ class IHost {
   virtual int MessageBox(const char* text, const char* caption, unsigned type) = 0;
   // The About box: title, version line (cp932).
   virtual void AboutBox(const char* title, const char* versionLine) = 0;
+  // Builds the dialog's controls, lets the logic run it and returns the result given to
+  // EndDialog. Modal: the frame loop waits until it returns. A host without dialogs returns
+  // IDCANCEL at once.
+  virtual int RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic);
 
   // The pointer in client coordinates of the 800 x 600 picture.
   virtual void GetCursorPos(int& x, int& y) const = 0;

@@ -58,6 +58,11 @@ void InputScriptDriver::RunScript(IHost& host) {
   }
   while (next_ < script_.size()) {
     const InputCommand& c = script_[next_++];
+    if (c.ActsOnDialog()) {
+      // Waits for the dialog that the input before it opens.
+      --next_;
+      return;
+    }
     switch (c.kind) {
       case InputCommand::kWait:
         if (c.a > 0) {
@@ -98,11 +103,76 @@ void InputScriptDriver::RunScript(IHost& host) {
       case InputCommand::kQuit:
         host.PostMessage(Message{WM_SYSCOMMAND, SC_CLOSE, 0});
         return;
+      case InputCommand::kDlgColour: pendingColour_ = c.a; break;
+      default: break;
     }
   }
   if (quitAtEnd_ && !implicitQuitPosted_) {
     implicitQuitPosted_ = true;
     host.PostMessage(Message{WM_SYSCOMMAND, SC_CLOSE, 0});
+  }
+}
+
+bool InputScriptDriver::StepDialog(IHost& host, IDialogInput& dialog) {
+  while (next_ < script_.size() && !dialog.Ended()) {
+    const InputCommand& c = script_[next_];
+    switch (c.kind) {
+      case InputCommand::kWait:
+      case InputCommand::kWaitMs: break;
+      case InputCommand::kAnswer: pendingAnswer_ = static_cast<int>(c.a); break;
+      case InputCommand::kShot: WriteShot(host, c.name); break;
+      case InputCommand::kVars: WriteVars(c.name); break;
+      case InputCommand::kDlgColour: pendingColour_ = c.a; break;
+      default:
+        if (!c.ActsOnDialog()) return false;
+        ++next_;
+        if (!RunDialogCommand(dialog, c)) {
+          std::fprintf(stderr, "mirasol: input line %d: the dialog cannot do this now\n", c.line);
+          failed_ = true;
+        }
+        return true;
+    }
+    ++next_;
+  }
+  return !dialog.Ended() && next_ < script_.size();
+}
+
+bool InputScriptDriver::RunDialogCommand(IDialogInput& dialog, const InputCommand& c) {
+  int id = static_cast<int>(c.a);
+  switch (c.kind) {
+    case InputCommand::kDlgClick: return dialog.Click(id);
+    case InputCommand::kDlgRows: return dialog.SelectRows(id, c.rows);
+    case InputCommand::kDlgTick: return dialog.TickRow(id, c.rows.at(0), c.b != 0);
+    case InputCommand::kDlgText: return dialog.TypeText(id, c.name);
+    case InputCommand::kDlgSlider: return dialog.MoveSlider(id, static_cast<int>(c.b));
+    case InputCommand::kDlgTab: return dialog.ShowTabPage(id);
+    case InputCommand::kDlgKey: return dialog.ReleaseKey(id);
+    case InputCommand::kDlgActivate: return dialog.ActivateRow(id, c.rows.at(0));
+    case InputCommand::kDlgDump: WriteDialogDump(dialog, c.name); return true;
+    default: return false;
+  }
+}
+
+bool InputScriptDriver::AnswerColour(COLORREF initial, COLORREF& chosen) {
+  long answer = pendingColour_;
+  pendingColour_ = -2;
+  if (answer == -1) {
+    std::fprintf(out_, "COLOUR cancel\n");
+    std::fflush(out_);
+    return false;
+  }
+  chosen = answer >= 0 ? static_cast<COLORREF>(answer) : initial;
+  std::fprintf(out_, "COLOUR %u %u %u\n", chosen & 0xFF, (chosen >> 8) & 0xFF, (chosen >> 16) & 0xFF);
+  std::fflush(out_);
+  return true;
+}
+
+void InputScriptDriver::WriteDialogDump(const IDialogInput& dialog, const std::string& name) {
+  std::string path = JoinPath(dumpDir_.empty() ? "." : dumpDir_, name);
+  std::string text = FormatDialogSnapshot(dialog.Snapshot());
+  if (!WriteFileAtomically(path, text.data(), text.size())) {
+    std::fprintf(stderr, "mirasol: cannot write %s\n", path.c_str());
+    failed_ = true;
   }
 }
 

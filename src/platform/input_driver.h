@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/headless/input_script.h"
 
 class IHost;
@@ -25,6 +26,15 @@ class InputScriptDriver {
   int AnswerMessageBox(const char* text, const char* caption, unsigned type);
   void PrintAbout(const char* title, const char* versionLine);
 
+  // Called by a host's modal dialog loop: runs the script's next step on the dialog (one dlg-
+  // action, with the answer, shot, vars and dlg-colour commands before it; wait commands pass no
+  // time inside a dialog). Returns false when the script has nothing more for the dialog (game
+  // input follows, or the script ended): the host then closes it as its close box does.
+  bool StepDialog(IHost& host, IDialogInput& dialog);
+  // The scripted answer to a colour chooser (printed as a COLOUR line): the colour of the last
+  // dlg-colour, or the initial colour when none was given; false when it is cancelled.
+  bool AnswerColour(COLORREF initial, COLORREF& chosen);
+
   // What "vars NAME.txt" writes: name=value lines (UTF-8), supplied by the application.
   void SetVariableDump(std::function<std::string()> dump) { variableDump_ = std::move(dump); }
   bool Failed() const { return failed_; }
@@ -35,6 +45,8 @@ class InputScriptDriver {
   void QueueMouse(IHost& host, unsigned down, unsigned up, int x, int y);
   void WriteShot(IHost& host, const std::string& name);
   void WriteVars(const std::string& name);
+  void WriteDialogDump(const IDialogInput& dialog, const std::string& name);
+  bool RunDialogCommand(IDialogInput& dialog, const InputCommand& c);
 
   std::vector<InputCommand> script_;
   size_t next_ = 0;
@@ -46,6 +58,7 @@ class InputScriptDriver {
   bool waitingMs_ = false;
   uint32_t waitUntil_ = 0;
   int pendingAnswer_ = -1;  // -1 none, 1 ok, 0 cancel
+  long pendingColour_ = -2;  // -2 none, -1 cancel, else 0x00BBGGRR
   bool implicitQuitPosted_ = false;
   long framesSinceImplicitQuit_ = 0;
   bool limitReached_ = false;

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_host.h"
 
 #include "platform/frame_convert.h"
+#include "platform/headless/scripted_dialog_view.h"
 #include "platform/input_driver.h"
 
 HeadlessHost::HeadlessHost() : screen_(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u) {}
@@ -53,4 +54,28 @@ int HeadlessHost::MessageBox(const char* text, const char* caption, unsigned typ
 
 void HeadlessHost::AboutBox(const char* title, const char* versionLine) {
   if (InputScriptDriver* driver = InputDriver()) driver->PrintAbout(title, versionLine);
+}
+
+int HeadlessHost::RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic) {
+  ++dialogsOpened_;
+  ScriptedDialogView view(
+      dialog, logic, [this](const char* text, const char* caption, unsigned type) { return MessageBox(text, caption, type); },
+      [this](COLORREF initial, COLORREF& chosen) {
+        InputScriptDriver* driver = InputDriver();
+        if (!driver) {
+          chosen = initial;
+          return true;
+        }
+        return driver->AnswerColour(initial, chosen);
+      });
+  view.Open();
+  // A close box the logic ignores is pressed at most a few times before the dialog is given up.
+  int unansweredCloses = 0;
+  while (!view.Ended()) {
+    InputScriptDriver* driver = InputDriver();
+    if (driver && driver->StepDialog(*this, view)) continue;
+    logic.OnClose();
+    if (!view.Ended() && ++unansweredCloses >= 3) view.EndDialog(IDCANCEL);
+  }
+  return view.Result();
 }

@@ -36,6 +36,12 @@ class HeadlessHost : public IHost {
 
   int MessageBox(const char* text, const char* caption, unsigned type) override;
   void AboutBox(const char* title, const char* versionLine) override;
+  // The scripted view (headless/scripted_dialog_view.h), driven by the input script's dlg-
+  // commands; without a script, or when the script has nothing more for it, the dialog is
+  // closed as by its close box.
+  int RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic) override;
+  // The number of dialogs opened so far (for tests).
+  int DialogsOpened() const { return dialogsOpened_; }
 
   void GetCursorPos(int& x, int& y) const override { x = cursorX_, y = cursorY_; }
   void SetCursorPos(int x, int y) override { cursorX_ = x, cursorY_ = y; }
@@ -63,4 +69,5 @@ class HeadlessHost : public IHost {
   const MenuResource* menu_ = nullptr;
   std::map<int, bool> checks_, enabled_;
   std::map<int, std::string> texts_;
+  int dialogsOpened_ = 0;
 };

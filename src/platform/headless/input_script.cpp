@@ -19,6 +19,84 @@ bool ValidFileName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
+bool ParseDialogCommand(const std::string& word, std::istringstream& in, InputCommand& c) {
+  long value = 0;
+  if (word == "dlg-click") {
+    c.kind = InputCommand::kDlgClick;
+    return ReadNumber(in, c.a);
+  }
+  if (word == "dlg-rows") {
+    c.kind = InputCommand::kDlgRows;
+    if (!ReadNumber(in, c.a)) return false;
+    std::string rest;
+    while (in >> rest) {
+      std::istringstream one(rest);
+      if (!ReadNumber(one, value) || value < 0) return false;
+      c.rows.push_back(static_cast<int>(value));
+    }
+    return true;
+  }
+  if (word == "dlg-tick") {
+    c.kind = InputCommand::kDlgTick;
+    std::string state;
+    if (!ReadNumber(in, c.a) || !ReadNumber(in, value) || value < 0 || !(in >> state)) return false;
+    c.rows.push_back(static_cast<int>(value));
+    c.b = state == "on";
+    return state == "on" || state == "off";
+  }
+  if (word == "dlg-text") {
+    c.kind = InputCommand::kDlgText;
+    if (!ReadNumber(in, c.a)) return false;
+    std::getline(in, c.name);
+    size_t start = c.name.find_first_not_of(" \t");
+    size_t end = c.name.find_last_not_of(" \t\r");
+    c.name = start == std::string::npos ? std::string() : c.name.substr(start, end - start + 1);
+    return true;
+  }
+  if (word == "dlg-slider") {
+    c.kind = InputCommand::kDlgSlider;
+    return ReadNumber(in, c.a) && ReadNumber(in, c.b);
+  }
+  if (word == "dlg-tab") {
+    c.kind = InputCommand::kDlgTab;
+    return ReadNumber(in, c.a) && c.a >= 1;
+  }
+  if (word == "dlg-key") {
+    c.kind = InputCommand::kDlgKey;
+    std::string name;
+    if (!(in >> name)) return false;
+    c.a = VirtualKeyFromName(name);
+    return c.a >= 0;
+  }
+  if (word == "dlg-activate") {
+    c.kind = InputCommand::kDlgActivate;
+    if (!ReadNumber(in, c.a) || !ReadNumber(in, value) || value < 0) return false;
+    c.rows.push_back(static_cast<int>(value));
+    return true;
+  }
+  if (word == "dlg-colour") {
+    c.kind = InputCommand::kDlgColour;
+    std::string first;
+    if (!(in >> first)) return false;
+    if (first == "cancel") {
+      c.a = -1;
+      return true;
+    }
+    long rgb[3];
+    std::istringstream one(first);
+    if (!ReadNumber(one, rgb[0]) || !ReadNumber(in, rgb[1]) || !ReadNumber(in, rgb[2])) return false;
+    for (long v : rgb)
+      if (v < 0 || v > 255) return false;
+    c.a = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
+    return true;
+  }
+  if (word == "dlg-dump") {
+    c.kind = InputCommand::kDlgDump;
+    return static_cast<bool>(in >> c.name) && ValidFileName(c.name);
+  }
+  return false;
+}
+
 }  // namespace
 
 int VirtualKeyFromName(const std::string& name) {
@@ -78,6 +156,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputCommand>& out, s
       c.kind = word == "shot" ? InputCommand::kShot : InputCommand::kVars;
       ok = static_cast<bool>(in >> c.name) && ValidFileName(c.name);
     } else if (word == "quit") c.kind = InputCommand::kQuit;
+    else if (word.rfind("dlg-", 0) == 0) ok = ParseDialogCommand(word, in, c);
     else ok = false;
     std::string extra;
     if (ok && (in >> extra)) ok = false;

@@ -1,16 +1,28 @@
 // The headless host's input file: one command a line, '#' starts a comment.
 //   wait N | wait-ms N | move X Y | click X Y | rclick X Y | wheel up|down | key NAME | menu ID
 //   answer ok|cancel | shot NAME.png | vars NAME.txt | quit
+// and for the open dialog:
+//   dlg-click ID | dlg-rows ID ROW... | dlg-tick ID ROW on|off | dlg-text ID TEXT | dlg-slider ID N
+//   dlg-tab N | dlg-key NAME | dlg-activate ID ROW | dlg-colour R G B | dlg-colour cancel
+//   dlg-dump NAME.txt
 #pragma once
 #include <string>
 #include <vector>
 
 struct InputCommand {
-  enum Kind { kWait, kWaitMs, kMove, kClick, kRightClick, kWheel, kKey, kMenu, kAnswer, kShot, kVars, kQuit };
+  enum Kind {
+    kWait, kWaitMs, kMove, kClick, kRightClick, kWheel, kKey, kMenu, kAnswer, kShot, kVars, kQuit,
+    kDlgClick, kDlgRows, kDlgTick, kDlgText, kDlgSlider, kDlgTab, kDlgKey, kDlgActivate, kDlgColour, kDlgDump
+  };
   Kind kind = kWait;
-  long a = 0, b = 0;  // numbers: frames, ms, x/y, wheel delta, key code, menu id, answer (1 ok, 0 cancel)
-  std::string name;   // shot/vars file name
+  // numbers: frames, ms, x/y, wheel delta, key code, menu id, answer (1 ok, 0 cancel), control
+  // id and row / position / on (1) or off (0), the colour (-1: cancel)
+  long a = 0, b = 0;
+  std::string name;       // shot/vars/dlg-dump file name, dlg-text text (UTF-8)
+  std::vector<int> rows;  // dlg-rows
   int line = 0;
+  // The dlg- commands act on an open dialog; dlg-colour only answers the next colour chooser.
+  bool ActsOnDialog() const { return kind >= kDlgClick && kind != kDlgColour; }
 };
 
 // Parses the text; on a bad line returns false with "line N: reason" in error.

@@ -18,6 +18,7 @@
 #include "platform/encoding.h"
 #include "platform/frame_convert.h"
 #include "platform/input_driver.h"
+#include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_key_map.h"
 #include "platform/quit_signals.h"
 #include "res/resources.h"
@@ -387,6 +388,33 @@ int QtHost::MessageBox(const char* text, const char* caption, unsigned type) {
     case QMessageBox::No: return IDNO;
     default: return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
   }
+}
+
+int QtHost::RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic) {
+  InputScriptDriver* driver = InputDriver();
+  QtDialogView::ChooseColourFn scriptedColour;
+  if (driver)
+    scriptedColour = [driver](COLORREF initial, COLORREF& chosen) { return driver->AnswerColour(initial, chosen); };
+  QtDialogView view(
+      dialog, logic, [this](const char* text, const char* caption, unsigned type) { return MessageBox(text, caption, type); },
+      scriptedColour, window_ && window_->isVisible() ? window_ : nullptr);
+  view.Open();
+  if (view.Ended()) return view.Result();
+  // The input script runs one step at a time while the dialog's own event loop runs, so that the
+  // widgets repaint and react between steps as they do for a player.
+  QTimer step;
+  int unansweredCloses = 0;
+  if (driver) {
+    QObject::connect(&step, &QTimer::timeout, &view, [this, driver, &view, &logic, &unansweredCloses] {
+      if (view.Ended() || driver->StepDialog(*this, view)) return;
+      logic.OnClose();
+      if (!view.Ended() && ++unansweredCloses >= 3) view.EndDialog(IDCANCEL);
+    });
+    step.start(10);
+  }
+  view.exec();
+  step.stop();
+  return view.Result();
 }
 
 void QtHost::AboutBox(const char* title, const char* versionLine) {

@@ -83,6 +83,8 @@ class QtHost : public IHost {
 
   int MessageBox(const char* text, const char* caption, unsigned type) override;
   void AboutBox(const char* title, const char* versionLine) override;
+  // Real widgets (platform/qt/qt_dialog.h); with an input script its dlg- commands act on them.
+  int RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic) override;
 
   void GetCursorPos(int& x, int& y) const override;
   void SetCursorPos(int x, int y) override;

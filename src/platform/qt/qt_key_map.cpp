@@ -30,3 +30,16 @@ int VirtualKeyFromQt(int k) {
     default: return -1;
   }
 }
+
+int QtKeyFromVirtualKey(int vk) {
+  static const int keys[] = {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space, Qt::Key_Control, Qt::Key_Shift,
+                             Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Delete,
+                             Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End, Qt::Key_Tab,
+                             Qt::Key_Backspace, Qt::Key_Insert};
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+  if (vk >= VK_F1 && vk < VK_F1 + 12) return Qt::Key_F1 + (vk - VK_F1);
+  for (int k : keys)
+    if (VirtualKeyFromQt(k) == vk) return k;
+  return 0;
+}
