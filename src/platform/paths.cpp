@@ -115,6 +115,14 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     std::remove(temp.c_str());
     return false;
   }
+  // The rename itself reaches the disk only with the folder's entry.
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
   return true;
 }
 
