@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/game_saves.h"
 #include "base/confirm_box.h"
 #include "app/installation.h"
 #include "app/krv_app.h"
@@ -80,6 +81,14 @@ class CGameApp : public CKRVApp {
   // Every named variable as name=value lines, UTF-8 (the input script's "vars").
   std::string DumpVariables() const;
 
+  // The save manager in save mode over the running game.
+  void OpenSave();
+  // The save manager in load mode (the menu's ロード, the L key, the ロード button and the
+  // title's Load): true when a game was loaded, which then runs on the game screen.
+  bool OpenLoad();
+  // The game screen takes up the state a load has just put in place. False when it cannot.
+  bool StartLoadedGame();
+
   CConfirmBox confirmBox;
   CInstallation installation;
   CArchive scriptArc, pictArc, bgmArc, seArc, voiceArc;
@@ -106,6 +115,7 @@ class CGameApp : public CKRVApp {
   std::unique_ptr<CWeather> weather;
   CGameMain gameMain;
   CScriptBindings bindings{*this};
+  CGameSaves saves{*this};
   // The before and after pictures of the screens' transitions; the window parts' pictures.
   CDirectDrawSurface workA, workB, winParts, nameChips;
   // The backlog: the ring the message window fills and the screen that shows it.

@@ -101,6 +101,12 @@ void CGameApp::ConnectGameObjects() {
   g.confirm = &confirmBox;
   g.icons = &icons;
   g.onReturnToTitle = [this] { OnStoryFinished(); };
+  g.openScreen = [this](int action) {
+    if (action == kActionSave) OpenSave();
+    else if (action == kActionLoad) OpenLoad();
+    else return false;
+    return true;
+  };
   g.backlog = &history;
   gameMain.SetDeps(g);
 
@@ -154,6 +160,36 @@ bool CGameApp::StartStory(const char* file) {
   gameMain.SetSceneMode(0, 0);
   gameMain.Activate();
   if (!tasks.Contains(&mesWinDraw)) tasks.Add(&mesWinDraw, kPriorityNormal + 1);
+  return true;
+}
+
+void CGameApp::OpenSave() {
+  IHost* host = GetHost();
+  if (!host) return;
+  CSaveManager manager(saves, systemData, 0);
+  host->RunModalDialog(SaveManagerDialog(), manager);
+  gameMain.redraw = 1;
+}
+
+bool CGameApp::OpenLoad() {
+  IHost* host = GetHost();
+  if (!host) return false;
+  CSaveManager manager(saves, systemData, 1);
+  host->RunModalDialog(SaveManagerDialog(), manager);
+  gameMain.redraw = 1;
+  return manager.loaded != 0;
+}
+
+bool CGameApp::StartLoadedGame() {
+  if (!winParts.HasPixels()) winParts.Load("WIN_PARTS.BMP", &pictArc);
+  if (!nameChips.HasPixels()) nameChips.Load("NAMECHIP.BMP", &pictArc);
+  if (weather) weather->StopAll();
+  if (!gameMain.ResumeLoadedGame()) return false;
+  if (weather) weather->Restore(game.state.weather);
+  gameMain.SetSceneMode(0, 0);
+  gameMain.Activate();
+  if (!tasks.Contains(&mesWinDraw)) tasks.Add(&mesWinDraw, kPriorityNormal + 1);
+  for (int command : {40088, 40102, 40103, 40087}) EnableCommand(command, true);
   return true;
 }
 

@@ -54,12 +54,7 @@ int CGameMain::StartGame(const char* file) {
   if (!engine.LoadScript(file)) return 0;
   engine.state.systemIcon = 0;
   engine.state.choiceState = 0;
-  textActive = 0, revealState = -1, advanceRequested = hideRequested = backlogRequested = 0;
-  pendingAction = 0, skipMode = 0, speakerPause = 0, storyEnded = 0;
-  titleReturnRequested = titleReturnForced = 0, hoveredChoice = -1, choiceKey = 0, leftHeld = 0;
-  windowsHidden = 0, voiceReplay = 0;
-  syncTimer.Stop(), autoTimer.Stop(), glideTimer.Stop();
-  inSpeakerPause_ = 0;
+  ResetFlags();
   engine.storyEnded = 0;
   engine.titleReturnRequested = 0;
   if (deps_.select) deps_.select->Reset();
@@ -68,6 +63,54 @@ int CGameMain::StartGame(const char* file) {
   deps_.window->CreateWindowParts(engine.state);
   deps_.scene->RestoreScene();
   deps_.window->RebuildWindows(engine.state);
+  redraw = 1;
+  return 1;
+}
+
+void CGameMain::ResetFlags() {
+  textActive = 0, revealState = -1, advanceRequested = hideRequested = backlogRequested = 0;
+  pendingAction = 0, speakerPause = 0, storyEnded = 0;
+  if (skipMode) SetSkipMode(0);
+  titleReturnRequested = titleReturnForced = 0, hoveredChoice = -1, choiceKey = 0, leftHeld = 0;
+  windowsHidden = 0, voiceReplay = 0;
+  syncTimer.Stop(), autoTimer.Stop(), glideTimer.Stop();
+  inSpeakerPause_ = 0;
+}
+
+int CGameMain::ResumeLoadedGame() {
+  ScriptEngine& engine = *deps_.engine;
+  ScriptState& state = engine.state;
+  if (deps_.transitions)
+    for (CTransition* t : {static_cast<CTransition*>(&deps_.transitions->Cross()),
+                           static_cast<CTransition*>(&deps_.transitions->ScreenCross())})
+      t->Finish();
+  waitLink.Reset();
+  if (deps_.backlog) deps_.backlog->Clear();
+  const int counter = state.counter;
+  char file[sizeof state.fileName];
+  std::snprintf(file, sizeof file, "%s", state.fileName);
+  if (!engine.LoadScript(file)) return 0;
+  state.counter = counter;
+  engine.currentStop = engine.CountStops(counter);
+  engine.alreadyRead = 0;
+  engine.storyEnded = 0;
+  engine.titleReturnRequested = 0;
+  state.choiceState = 0;
+  ResetFlags();
+  if (deps_.select) deps_.select->Reset();
+  if (!screen_.HasPixels()) screen_.Create(800, 600);
+  deps_.scene->CreateSurfaces();
+  deps_.scene->RestoreScene();
+  deps_.window->RestorePartPictures(state);
+  deps_.window->RebuildWindows(state, 0);
+  // The page stays as it was saved, whole, and the reader is awaited.
+  textActive = state.windows.CurrentPage().cellCount > 0 ? 1 : 0;
+  revealState = -1;
+  if (deps_.sound) {
+    for (int i = 0; i < CGameSound::kScriptChannels && i < ScriptState::kChannels; ++i)
+      deps_.sound->records[i] = state.channels[i];
+    deps_.sound->RestoreChannels();
+  }
   redraw = 1;
   return 1;
 }

@@ -65,6 +65,11 @@ class CGameMain : public CTask, public CMsgReceiver, public IGameScreenHook, pub
   // A new game from the script file: the state reset, the script loaded, the window parts and
   // the scene at their start. 1, or 0 when the script cannot be loaded.
   int StartGame(const char* file);
+  // After a saved game was loaded into the state: the script reloaded at the saved statement,
+  // the scene, the windows with their pages (revealed, waiting for a click), the name plate and
+  // the sound channels rebuilt from the state; choices, the backlog and the screen's own flags
+  // start afresh. 1, or 0 when the script cannot be loaded.
+  int ResumeLoadedGame();
   // Takes input and runs from the next frame on, at 30 frames per second.
   void Activate();
   void SetSceneMode(int mode, int scene);
@@ -125,6 +130,8 @@ class CGameMain : public CTask, public CMsgReceiver, public IGameScreenHook, pub
 
  private:
   bool Free();
+  // The screen's own flags and timers at their start values.
+  void ResetFlags();
   void SetSkipMode(int on);
   void SetAutoMode(int on);
   void CarryOutAction(int action);

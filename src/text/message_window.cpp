@@ -149,6 +149,15 @@ void CMessageWindow::DrawPageInto(CDirectDrawSurface* target, const MessagePage&
   DrawPage(target, page, 0, 0, current, context);
 }
 
+void CMessageWindow::RestorePartPictures(ScriptState& state) {
+  for (int part : {kTextPart, kTextPart + 1, kTextPart + 2, kNamePlatePart})
+    if (CDirectDrawSurface* s = PartSurface(state, part)) {
+      if (s->alpha.Empty()) s->alpha.Create(s->Width(), s->Height());
+      s->alpha.Fill(0);
+    }
+  for (int& s : shown_) s = 0;
+}
+
 void CMessageWindow::RebuildWindows(ScriptState& state, int alreadyRead) {
   MessageWindowGroup& g = state.windows;
   for (int i = 0; i < MessageWindowGroup::kWindows; ++i) {

@@ -86,6 +86,9 @@ class CMessageWindow {
   // Frames in the window colour and opacity (unless a WinImage picture holds them), the
   // choice bar's alpha, every text layer redrawn from its page, the name plate.
   void RebuildWindows(ScriptState& state, int alreadyRead = 0);
+  // After a load, once the slot pictures were made again from their records: the text layers
+  // and the name plate are transparent again, nothing of the pages counts as shown.
+  void RestorePartPictures(ScriptState& state);
   // Parts that are shown and enabled (frames only with the window-display option), in
   // priority order, over target.
   void ComposeWindowParts(CDirectDrawSurface* target, const ScriptState& state);
