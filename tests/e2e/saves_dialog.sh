@@ -27,6 +27,7 @@ run() {  # run NAME INPUT-TEXT
 row() { grep -P "^1065\trow\t$2\t" "$WORK/$1" | cut -f4-; }  # row FILE N: checked, selected, colour, cells
 rows() { grep -cP "^1065\trow\t" "$WORK/$1"; }
 control() { grep -P "^$2\t" "$WORK/$1" | cut -f3-; }  # control FILE ID: enabled, visible, value
+differs() { ! cmp -s "$1" "$2"; }
 boxes() { grep -c "^MSGBOX $2" "$WORK/$1.out"; }
 
 # ---- no files: one page; a save; ten files with File10.sav: two pages ----
@@ -144,5 +145,54 @@ check "sort kept when reopened" test "$(row colour/reopened.txt 0 | cut -f4)" = 
 check "colour kept in the file" test "$(row colour/reopened.txt 0 | cut -f3)" = "#0000FF"
 check "comment kept in the file" test "$(control colour/comment.txt 1059 | cut -f3)" = "メモ書き"
 check "no script failure" test ! -s "$WORK/colour.err"
+
+# ---- one session through the Qt host's real widgets (offscreen) ----
+if [ -x "$WINDOWED" ]; then
+  rm -rf "$game/save"
+  mkdir -p "$WORK/qt"
+  cat > "$WORK/qt.in" <<'I'
+wait 30
+key S
+dlg-dump empty.txt
+dlg-rows 1065 2
+dlg-click 1068
+dlg-tick 1065 0 on
+dlg-rows 1065 2
+dlg-dump saved.txt
+dlg-text 1059 Qtのメモ
+dlg-dump typed.txt
+dlg-click 1060
+dlg-colour 0 255 0
+dlg-click 1070
+dlg-click 1064
+dlg-click 1064
+dlg-dump sorted.txt
+dlg-key Escape
+wait 5
+click 400 300
+wait 30
+shot changed.png
+key L
+dlg-rows 1065 0
+dlg-dump loadlist.txt
+dlg-activate 1065 0
+wait 3
+shot loaded.png
+vars loaded.txt
+I
+  QT_QPA_PLATFORM=offscreen "$WINDOWED" --dir "$game" --start main.txt --input "$WORK/qt.in" --dump "$WORK/qt" \
+    > "$WORK/qt.out" 2> "$WORK/qt.err" || echo "the Qt run failed" >&2
+  check "qt: ten empty rows" test "$(rows qt/empty.txt)" = 10
+  check "qt: saved into slot 3" test "$(row qt/saved.txt 2 | cut -f2,3,4,6)" = "1	#DCDCB4	3	一つ目"
+  check "qt: empty row cannot be protected" test "$(row qt/saved.txt 0 | cut -f1)" = 0
+  check "qt: the thumbnail shown" test "$(control qt/saved.txt 1058 | cut -f3 | cut -d: -f1)" = "128x96"
+  check "qt: typed comment enables its button" test "$(control qt/typed.txt 1060 | cut -f1)" = 1
+  check "qt: sorted by date, reversed: the saved row still first" test "$(row qt/sorted.txt 0 | cut -f3,4)" = "#00FF00	3"
+  check "qt: file written" test "$(stat -c %s "$game/save/File3.sav")" = 122548
+  check "qt: the comment in the file" grep -qa "Qt" "$game/save/File3.sav"
+  check "qt: loaded by double click" test "$(grep -c 'MSGBOX ロード' "$WORK/qt.out")" = 1
+  check "qt: the saved page again" differs "$WORK/qt/changed.png" "$WORK/qt/loaded.png"
+  check "qt: no dialog failure" lacks "$WORK/qt.err" "dialog cannot"
+fi
 
 finish
