@@ -9,6 +9,7 @@ source "$(dirname "$0")/lib/game_screen.bash"
 cat > "$WORK/main.txt" <<'S'
 <BgSetColor 0,64,128>
 <UpDate Normal>
+<SystemIcon ON>
 <SceneSet 一つ目>
 <WinClear>
 一ページ目。<KW>
@@ -40,7 +41,19 @@ dlg-click 1067
 wait 5
 key L
 dlg-click 1067
+dlg-key Escape
+menu 40103
+dlg-dump menu_load.txt
+dlg-key Escape
+menu 40102
+dlg-dump menu_save.txt
+dlg-click 1071
+click 190 584
+dlg-dump button_load.txt
 dlg-key Escape"
+check "menu: ロード opens the load dialog" contains "$WORK/first/menu_load.txt" "0	dialog	1	1	ロードするファイルを選択して下さい"
+check "menu: セーブ opens the save dialog" contains "$WORK/first/menu_save.txt" "0	dialog	1	1	セーブするファイルを選択して下さい"
+check "system button: ロード opens the load dialog" contains "$WORK/first/button_load.txt" "0	dialog	1	1	ロードするファイルを選択して下さい"
 check "empty: ten rows" test "$(rows first/empty.txt)" = 10
 check "empty: row 1 is NO DATA" test "$(row first/empty.txt 0)" = "0	0	#FFFFFF	1	0000 00/00 00:00	NO DATA"
 check "empty: save mode caption" contains "$WORK/first/empty.txt" "0	dialog	1	1	セーブするファイルを選択して下さい"
