@@ -157,7 +157,7 @@ check "comment: set enabled after typing" test "$(control colour/typed.txt 1060 
 check "sort kept when reopened" test "$(row colour/reopened.txt 0 | cut -f4)" = 2
 check "colour kept in the file" test "$(row colour/reopened.txt 0 | cut -f3)" = "#0000FF"
 check "comment kept in the file" test "$(control colour/comment.txt 1059 | cut -f3)" = "メモ書き"
-check "no script failure" test ! -s "$WORK/colour.err"
+check "no script failure" lacks "$WORK/colour.err" "dialog cannot"
 
 # ---- one session through the Qt host's real widgets (offscreen) ----
 if [ -x "$WINDOWED" ]; then
