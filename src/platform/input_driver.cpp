@@ -10,6 +10,8 @@ namespace {
 // After the implicit quit at the end of the input, a run that is still going (the question was
 // answered Cancel) is ended after this many frames.
 constexpr long kImplicitQuitGraceFrames = 300;
+// A dlg- command waits this many frames for its dialog.
+constexpr long kDialogWaitFrames = 300;
 }  // namespace
 
 InputScriptDriver::InputScriptDriver(std::vector<InputCommand> script, std::string dumpDir, long frameLimit,
@@ -59,10 +61,18 @@ void InputScriptDriver::RunScript(IHost& host) {
   while (next_ < script_.size()) {
     const InputCommand& c = script_[next_++];
     if (c.ActsOnDialog()) {
-      // Waits for the dialog that the input before it opens.
-      --next_;
-      return;
+      // Waits for the dialog that the input before it opens; one that never opens fails the run
+      // instead of holding it for ever.
+      if (++dialogWaitFrames_ <= kDialogWaitFrames) {
+        --next_;
+        return;
+      }
+      std::fprintf(stderr, "mirasol: input line %d: no dialog opened\n", c.line);
+      failed_ = true;
+      dialogWaitFrames_ = 0;
+      continue;
     }
+    dialogWaitFrames_ = 0;
     switch (c.kind) {
       case InputCommand::kWait:
         if (c.a > 0) {
@@ -114,6 +124,7 @@ void InputScriptDriver::RunScript(IHost& host) {
 }
 
 bool InputScriptDriver::StepDialog(IHost& host, IDialogInput& dialog) {
+  dialogWaitFrames_ = 0;
   while (next_ < script_.size() && !dialog.Ended()) {
     const InputCommand& c = script_[next_];
     switch (c.kind) {

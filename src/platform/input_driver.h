@@ -58,7 +58,8 @@ class InputScriptDriver {
   bool waitingMs_ = false;
   uint32_t waitUntil_ = 0;
   int pendingAnswer_ = -1;  // -1 none, 1 ok, 0 cancel
-  long pendingColour_ = -2;  // -2 none, -1 cancel, else 0x00BBGGRR
+  long pendingColour_ = -2;
+  long dialogWaitFrames_ = 0;  // -2 none, -1 cancel, else 0x00BBGGRR
   bool implicitQuitPosted_ = false;
   long framesSinceImplicitQuit_ = 0;
   bool limitReached_ = false;

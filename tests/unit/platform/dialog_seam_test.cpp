@@ -202,3 +202,18 @@ TEST(DialogSeam, DisabledHiddenAndReadOnlyControlsRefuseThePlayer) {
   EXPECT_EQ(host.RunModalDialog(t, other), IDCANCEL);
   EXPECT_EQ(other.log.str(), "init\nclose\n");
 }
+
+TEST(DialogSeam, ADialogCommandWithoutADialogFailsTheRunInsteadOfHoldingIt) {
+  InputScriptDriver driver(Parse("dlg-click 1\nkey A\n"), "", -1, false, stdout);
+  HeadlessHost host;
+  int frames = 0;
+  Message m;
+  while (!host.PeekMessage(m, false) && frames < 1000) {
+    driver.OnFrame(host);
+    ++frames;
+  }
+  EXPECT_TRUE(driver.Failed());
+  EXPECT_GT(frames, 250);
+  ASSERT_TRUE(host.PeekMessage(m, true));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+}
