@@ -529,6 +529,10 @@ void QtDialogView::keyPressEvent(QKeyEvent* event) {
 
 void QtDialogView::keyReleaseEvent(QKeyEvent* event) {
   int vk = event->isAutoRepeat() ? -1 : VirtualKeyFromQt(event->key());
+  // Return and Delete belong to the text while the player types in an edit.
+  QWidget* focus = QApplication::focusWidget();
+  bool typing = event->spontaneous() && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus));
+  if (typing && (vk == VK_RETURN || vk == VK_DELETE)) vk = -1;
   if (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_DELETE) {
     logic_.OnKey(vk);
     event->accept();
