@@ -88,6 +88,8 @@ class CGameApp : public CKRVApp {
   bool OpenLoad();
   // The game screen takes up the state a load has just put in place. False when it cannot.
   bool StartLoadedGame();
+  // The system data and read flags to disk when they changed (a failure is reported once).
+  void WriteSystemFiles();
 
   CConfirmBox confirmBox;
   CInstallation installation;

@@ -163,6 +163,10 @@ bool CGameApp::StartStory(const char* file) {
   return true;
 }
 
+void CGameApp::WriteSystemFiles() {
+  if (!systemFiles.WriteIfChanged(TimeGetTime())) ReportUnwritableSystemFolder();
+}
+
 void CGameApp::OpenSave() {
   IHost* host = GetHost();
   if (!host) return;

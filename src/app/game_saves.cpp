@@ -6,6 +6,7 @@
 
 #include "app/game_app.h"
 #include "persist/saved_game.h"
+#include "platform/clock.h"
 #include "platform/frame_convert.h"
 #include "platform/paths.h"
 #include "resources/data_keys.h"
@@ -47,8 +48,8 @@ int CGameSaves::SaveTo(const std::string& path, const SlotHeader& header) {
     state.channels[i] = app_.gameSound.records[i];
   MakeDirectory(SaveFolder());
   if (!SaveGame(path, block, state, app_.variables, SaveFileKey())) return 0;
-  app_.readFlags.SaveReadFlags(app_.dataDirectory);
-  SaveSystemData(app_.systemData, app_.dataDirectory, &app_.variableBinding);
+  // The read marks (and the settings) reach the disk with every save.
+  app_.WriteSystemFiles();
   return 1;
 }
 

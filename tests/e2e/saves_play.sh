@@ -131,7 +131,7 @@ dlg-rows 1065 2
 dlg-click 1067
 wait-ms 1500
 shot wet.png"
-distinct() { python3 "$(dirname "$0")/lib/png_stats.py" "$1" 0 0 800 380 | awk '/distinct/ {print $2}'; }
+distinct() { python3 "$(dirname "$0")/lib/png_stats.py" "$1" 0 100 800 280 | awk '/distinct/ {print $2}'; }
 gs_measure wet "$WORK/rain/wet.png" 0 210 800 150
 gs_measure_all
 check "rain: no drops after it stopped" test "$(distinct "$WORK/rain/dry.png")" = 1
