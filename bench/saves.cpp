@@ -13,8 +13,10 @@
 #include "persist/system_data.h"
 #include "platform/headless/scripted_dialog_view.h"
 #include "platform/paths.h"
-#include "script/script_files.h"
-#include "script/script_state.h"
+#include "resources/script_files.h"
+#include "script/script_program.h"
+#include "script/variable_binding.h"
+#include "state/script_state.h"
 #include "script/variable_table.h"
 
 namespace {
@@ -35,7 +37,7 @@ struct Fixture {
     std::string csv = "name,initial,min,max\r\n";
     for (int i = 0; i < 2000; ++i) csv += "v" + std::to_string(i) + ",0,0,100\r\n";
     variables.LoadFromText(csv);
-    files.Add("main.txt", "text<KW>\r\nmore<KW>\r\n");
+    statements = [](const char*) { return 2; };
     screen.resize(800 * 600);
     for (size_t i = 0; i < screen.size(); ++i) screen[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
   }
@@ -44,12 +46,13 @@ struct Fixture {
     SaveHeaderBlock header;
     SetSaveTime(header.slot, 2026, 12, 18, 21, 0);
     MakeThumbnail(screen.data(), 800, 600, header.thumbnail);
-    return SaveGame(path, header, *state, variables, kKey);
+    return SaveGame(path, header, *state, binding, kKey);
   }
   std::string dir;
   std::unique_ptr<ScriptState> state;
   VariableTable variables;
-  CMemoryScriptFiles files;
+  CVariableBinding binding{variables};
+  StatementCounter statements;
   std::vector<uint32_t> screen;
 };
 
@@ -66,7 +69,7 @@ void BM_LoadGame(benchmark::State& s) {
   f.Save(path);
   auto target = std::make_unique<ScriptState>();
   SaveHeaderBlock header;
-  for (auto _ : s) benchmark::DoNotOptimize(LoadGame(path, f.files, kKey, header, *target, f.variables));
+  for (auto _ : s) benchmark::DoNotOptimize(LoadGame(path, f.statements, kKey, header, *target, f.binding));
 }
 BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond);
 

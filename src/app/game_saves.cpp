@@ -10,6 +10,7 @@
 #include "platform/frame_convert.h"
 #include "platform/paths.h"
 #include "resources/data_keys.h"
+#include "script/script_program.h"
 #include "text/page_text.h"
 
 std::string CGameSaves::SaveFolder() const { return JoinPath(app_.dataDirectory, "save"); }
@@ -47,7 +48,7 @@ int CGameSaves::SaveTo(const std::string& path, const SlotHeader& header) {
   for (int i = 0; i < CGameSound::kScriptChannels && i < ScriptState::kChannels; ++i)
     state.channels[i] = app_.gameSound.records[i];
   MakeDirectory(SaveFolder());
-  if (!SaveGame(path, block, state, app_.variables, SaveFileKey())) return 0;
+  if (!SaveGame(path, block, state, app_.variableBinding, SaveFileKey())) return 0;
   // The read marks (and the settings) reach the disk with every save.
   app_.WriteSystemFiles();
   return 1;
@@ -55,7 +56,14 @@ int CGameSaves::SaveTo(const std::string& path, const SlotHeader& header) {
 
 int CGameSaves::LoadFrom(const std::string& path) {
   SaveHeaderBlock header;
-  int result = LoadGame(path, app_.scriptFiles, SaveFileKey(), header, app_.game.state, app_.variables);
+  StatementCounter statements = [this](const char* name) {
+    std::string text;
+    if (app_.scriptFiles.ReadFile(name, text) != IScriptFiles::kRead) return -1;
+    ScriptProgram program;
+    program.Tokenize(text);
+    return program.Count();
+  };
+  int result = LoadGame(path, statements, SaveFileKey(), header, app_.game.state, app_.variableBinding);
   if (result == kLoadDone && !app_.StartLoadedGame()) result = kLoadDamaged;
   return result;
 }

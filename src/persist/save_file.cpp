@@ -7,7 +7,7 @@
 
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "script/byte_codec.h"
+#include "base/byte_codec.h"
 
 namespace L = save_layout;
 

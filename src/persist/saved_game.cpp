@@ -3,11 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "script/byte_codec.h"
-#include "script/script_files.h"
-#include "script/script_program.h"
-#include "script/script_state.h"
-#include "script/variable_table.h"
+#include "base/byte_codec.h"
+#include "state/script_state.h"
+#include "state/script_variables.h"
 
 namespace L = save_layout;
 namespace S = state_layout;
@@ -69,15 +67,17 @@ bool StateSound(const ScriptState& s) {
 
 }  // namespace
 
-void BuildStateBlock(const ScriptState& state, const VariableTable& variables, uint8_t* block) {
+void BuildStateBlock(const ScriptState& state, const IScriptVariables& variables, uint8_t* block) {
   std::memset(block, 0, L::kStateBlockSize);
   SerializeState(state, block);
   ByteWriter w(block, L::kStateBlockSize);
   w.Seek(L::kGameStateSize);
-  for (int i = 0; i < VariableTable::kSlots; ++i) w.I32(variables.At(i).value);
+  const int count = variables.SlotCount();
+  for (size_t i = 0; i < L::kVariables; ++i) w.I32(static_cast<int>(i) < count ? variables.SlotValue(static_cast<int>(i)) : 0);
 }
 
-bool ReadStateBlock(const uint8_t* block, IScriptFiles& files, ScriptState& state, std::vector<int32_t>& values) {
+bool ReadStateBlock(const uint8_t* block, const StatementCounter& statements, ScriptState& state,
+                    std::vector<int32_t>& values) {
   // The names the loader uses as they are stored: unterminated means damaged.
   if (!Terminated(block + S::kFileName, sizeof state.fileName) || block[S::kFileName] == 0 ||
       !Terminated(block + S::kSceneName, sizeof state.sceneName))
@@ -87,11 +87,8 @@ bool ReadStateBlock(const uint8_t* block, IScriptFiles& files, ScriptState& stat
   state.Reset();
   DeserializeState(state, block, L::kGameStateSize);
   if (!StateSound(state)) return false;
-  std::string text;
-  if (files.ReadFile(state.fileName, text) != IScriptFiles::kRead) return false;
-  ScriptProgram program;
-  program.Tokenize(text);
-  if (state.counter > program.Count()) return false;
+  const int count = statements ? statements(state.fileName) : -1;
+  if (count < 0 || state.counter > count) return false;
   ByteReader r(block, L::kStateBlockSize);
   r.Seek(L::kGameStateSize);
   values.resize(L::kVariables);
@@ -99,27 +96,28 @@ bool ReadStateBlock(const uint8_t* block, IScriptFiles& files, ScriptState& stat
   return true;
 }
 
-void ApplySavedVariables(VariableTable& variables, const std::vector<int32_t>& values) {
-  for (int i = 0; i < VariableTable::kSlots && static_cast<size_t>(i) < values.size(); ++i)
-    if (!VariableTable::IsSystemName(variables.At(i).name)) variables.RestoreValueAt(i, values[i]);
+void ApplySavedVariables(IScriptVariables& variables, const std::vector<int32_t>& values) {
+  const int count = variables.SlotCount();
+  for (int i = 0; i < count && static_cast<size_t>(i) < values.size(); ++i)
+    if (!IsSystemVariableName(variables.SlotName(i))) variables.SetSlotValue(i, values[i]);
 }
 
 int SaveGame(const std::string& path, const SaveHeaderBlock& header, const ScriptState& state,
-             const VariableTable& variables, const std::string& key) {
+             const IScriptVariables& variables, const std::string& key) {
   std::vector<uint8_t> block(L::kStateBlockSize);
   BuildStateBlock(state, variables, block.data());
   return WriteSaveFile(path, header, block.data(), key);
 }
 
-int LoadGame(const std::string& path, IScriptFiles& files, const std::string& key, SaveHeaderBlock& header,
-             ScriptState& state, VariableTable& variables) {
+int LoadGame(const std::string& path, const StatementCounter& statements, const std::string& key,
+             SaveHeaderBlock& header, ScriptState& state, IScriptVariables& variables) {
   SaveHeaderBlock readHeader;
   std::vector<uint8_t> block;
   int result = ReadSaveFile(path, readHeader, block, key);
   if (result != kSaveFileOk) return result == kSaveFileMissing ? kLoadMissing : kLoadDamaged;
   auto loaded = std::make_unique<ScriptState>();
   std::vector<int32_t> values;
-  if (!ReadStateBlock(block.data(), files, *loaded, values)) return kLoadDamaged;
+  if (!ReadStateBlock(block.data(), statements, *loaded, values)) return kLoadDamaged;
   state = *loaded;
   ApplySavedVariables(variables, values);
   header = readHeader;

@@ -11,8 +11,10 @@
 #include "persist/save_file.h"
 #include "persist/saved_game.h"
 #include "platform/paths.h"
-#include "script/script_files.h"
-#include "script/script_state.h"
+#include "resources/script_files.h"
+#include "script/script_program.h"
+#include "script/variable_binding.h"
+#include "state/script_state.h"
 #include "script/variable_table.h"
 
 namespace L = save_layout;
@@ -41,11 +43,14 @@ VariableTable Variables() {
   return v;
 }
 
-CMemoryScriptFiles Scripts() {
-  CMemoryScriptFiles files;
-  files.Add("main.txt", "one\r\n<KW>\r\ntwo\r\n<KW>\r\n");
-  files.Add("num.csv", "name\r\n");
-  return files;
+// The statements of the scripts the game holds, as the loader asks for them.
+StatementCounter Scripts() {
+  return [](const char* name) {
+    if (std::string(name) != "main.txt") return -1;
+    ScriptProgram program;
+    program.Tokenize("one\r\n<KW>\r\ntwo\r\n<KW>\r\n");
+    return program.Count();
+  };
 }
 
 }  // namespace
@@ -147,8 +152,9 @@ TEST(SaveFileNames, OnlyFileNumberSavCounts) {
 TEST(SavedGame, RoundTripKeepsSystemVariables) {
   std::string dir = TempDir();
   std::string path = SaveFilePath(dir, 3);
-  CMemoryScriptFiles files = Scripts();
+  StatementCounter files = Scripts();
   VariableTable variables = Variables();
+  CVariableBinding binding(variables);
   auto state = std::make_unique<ScriptState>();
   state->Reset();
   std::strcpy(state->fileName, "main.txt");
@@ -162,7 +168,7 @@ TEST(SavedGame, RoundTripKeepsSystemVariables) {
   SaveHeaderBlock header;
   SetSaveTime(header.slot, 2026, 12, 18, 21, 0);
   for (size_t i = 0; i < L::kThumbnailSize; ++i) header.thumbnail[i] = static_cast<uint8_t>(i);
-  ASSERT_EQ(SaveGame(path, header, *state, variables, "mIr4S0lk"), 1);
+  ASSERT_EQ(SaveGame(path, header, *state, CVariableBinding(variables), "mIr4S0lk"), 1);
   EXPECT_EQ(ReadBytes(path).size(), L::kFileSize);
 
   variables.SetValue("flag", 50);
@@ -170,7 +176,7 @@ TEST(SavedGame, RoundTripKeepsSystemVariables) {
   variables.SetValue("g_seen", 8);
   auto loaded = std::make_unique<ScriptState>();
   SaveHeaderBlock readHeader;
-  ASSERT_EQ(LoadGame(path, files, "mIr4S0lk", readHeader, *loaded, variables), kLoadDone);
+  ASSERT_EQ(LoadGame(path, files, "mIr4S0lk", readHeader, *loaded, binding), kLoadDone);
   EXPECT_STREQ(loaded->fileName, "main.txt");
   EXPECT_EQ(loaded->counter, 3);
   EXPECT_STREQ(loaded->sceneName, "scene one");
@@ -186,8 +192,8 @@ TEST(SavedGame, RoundTripKeepsSystemVariables) {
   std::vector<uint8_t> first(L::kStateBlockSize), again(L::kStateBlockSize);
   variables.SetValue("G_clear", 1);
   variables.SetValue("g_seen", 2);
-  BuildStateBlock(*state, variables, first.data());
-  BuildStateBlock(*loaded, variables, again.data());
+  BuildStateBlock(*state, binding, first.data());
+  BuildStateBlock(*loaded, binding, again.data());
   EXPECT_EQ(first, again);
 
   // A header rewrite changes the header only and leaves no temporary file behind.
@@ -209,15 +215,16 @@ TEST(SavedGame, RoundTripKeepsSystemVariables) {
 TEST(SavedGame, DamagedFilesAreRefusedAndTheGameIsUntouched) {
   std::string dir = TempDir();
   std::string good = SaveFilePath(dir, 1);
-  CMemoryScriptFiles files = Scripts();
+  StatementCounter files = Scripts();
   VariableTable variables = Variables();
+  CVariableBinding binding(variables);
   auto state = std::make_unique<ScriptState>();
   state->Reset();
   std::strcpy(state->fileName, "main.txt");
   state->counter = 2;
   SaveHeaderBlock header;
   SetSaveTime(header.slot, 2026, 1, 2, 3, 4);
-  ASSERT_EQ(SaveGame(good, header, *state, variables, "mIr4S0lk"), 1);
+  ASSERT_EQ(SaveGame(good, header, *state, CVariableBinding(variables), "mIr4S0lk"), 1);
   const std::string bytes = ReadBytes(good);
 
   // Edits of the decoded state block, re-encoded.
@@ -264,7 +271,7 @@ TEST(SavedGame, DamagedFilesAreRefusedAndTheGameIsUntouched) {
     variables.SetValue("flag", 42);
     SaveHeaderBlock readHeader;
     std::strcpy(readHeader.slot.sceneName, "kept");
-    EXPECT_EQ(LoadGame(path, files, "mIr4S0lk", readHeader, *target, variables), kLoadDamaged) << c.what;
+    EXPECT_EQ(LoadGame(path, files, "mIr4S0lk", readHeader, *target, binding), kLoadDamaged) << c.what;
     EXPECT_STREQ(target->fileName, "running.txt") << c.what;
     EXPECT_EQ(variables.GetValue("flag"), 42) << c.what;
     EXPECT_STREQ(readHeader.slot.sceneName, "kept") << c.what;
@@ -274,6 +281,6 @@ TEST(SavedGame, DamagedFilesAreRefusedAndTheGameIsUntouched) {
   SaveHeaderBlock h;
   EXPECT_EQ(ReadSlotHeader(SaveFilePath(dir, 2), h), kSaveFileDamaged);
   EXPECT_EQ(ReadSlotHeader(SaveFilePath(dir, 9), h), kSaveFileMissing);
-  EXPECT_EQ(LoadGame(SaveFilePath(dir, 9), files, "mIr4S0lk", h, *state, variables), kLoadMissing);
+  EXPECT_EQ(LoadGame(SaveFilePath(dir, 9), files, "mIr4S0lk", h, *state, binding), kLoadMissing);
   std::system(("rm -rf " + dir).c_str());
 }
