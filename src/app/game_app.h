@@ -28,6 +28,7 @@
 #include "resources/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
+#include "screens/movies.h"
 #include "text/backlog_history.h"
 #include "text/backlog_ring.h"
 #include "text/choice_select.h"
@@ -106,6 +107,8 @@ class CGameApp : public CKRVApp {
   std::unique_ptr<CWeather> weather;
   CGameMain gameMain;
   CScriptBindings bindings{*this};
+  // The two movie players of MoviePlay.
+  CMovies movies;
   // The before and after pictures of the screens' transitions; the window parts' pictures.
   CDirectDrawSurface workA, workB, winParts, nameChips;
   // The backlog: the ring the message window fills and the screen that shows it.

@@ -1,0 +1,72 @@
+#include "screens/movie_playback.h"
+
+#include <algorithm>
+
+#include "graphics/surface.h"
+
+int CMoviePlayback::Open(const std::string& path) {
+  Close();
+  return decoder_.Open(path);
+}
+
+bool CMoviePlayback::SetTarget(CDirectDrawSurface* target) {
+  target_ = target;
+  return target && target->HasPixels() && decoder_.SetOutput(target->Width(), target->Height(), target->FormatCode());
+}
+
+void CMoviePlayback::Start(uint32_t now, CSoundDeviceStandIn* device, bool muted) {
+  start_ = now;
+  paused_ = picturesEnded_ = skipped_ = false;
+  picturesEndMs_ = 0;
+  soundActive_ = sound_.Start(device, &decoder_, muted);
+}
+
+bool CMoviePlayback::Update(uint32_t now) {
+  if (!decoder_.IsOpen() || paused_) return false;
+  if (soundActive_) sound_.Refill();
+  const uint32_t elapsed = now - start_;
+  bool written = false;
+  // The decoder holds the next picture to show; every picture whose time has come is written,
+  // so that a late frame catches up on the picture that is due now.
+  while (!picturesEnded_ && decoder_.PictureTimeMs() <= elapsed) {
+    decoder_.ConvertPicture(target_->Row(0), target_->Pitch());
+    written = true;
+    const uint32_t shown = decoder_.PictureTimeMs();
+    if (!decoder_.NextPicture()) {
+      picturesEnded_ = true;
+      picturesEndMs_ = shown + decoder_.FrameMs();
+    }
+  }
+  if (written) target_->AddDirty(0, 0, target_->Width(), target_->Height());
+  return written;
+}
+
+bool CMoviePlayback::Ended(uint32_t now) const {
+  if (skipped_) return true;
+  if (!decoder_.IsOpen()) return true;
+  if (paused_ || !picturesEnded_) return false;
+  const uint32_t elapsed = now - start_;
+  if (elapsed < picturesEndMs_) return false;
+  return !soundActive_ || (sound_.SoundEnded() && elapsed >= sound_.EndMs());
+}
+
+void CMoviePlayback::Pause(uint32_t now) {
+  if (paused_ || !decoder_.IsOpen()) return;
+  paused_ = true;
+  pausedAt_ = now;
+  sound_.Pause();
+}
+
+void CMoviePlayback::Resume(uint32_t now) {
+  if (!paused_) return;
+  paused_ = false;
+  start_ += now - pausedAt_;
+  sound_.Resume();
+}
+
+void CMoviePlayback::Close() {
+  sound_.Stop();
+  decoder_.Close();
+  soundActive_ = false;
+  target_ = nullptr;
+}
