@@ -111,7 +111,7 @@ bool CMovieEncoder::Open(const std::string& path, int width, int height, int fps
     error = "the frame rate must be 24, 25, 30, 50 or 60";
     return false;
   }
-  av_log_set_level(AV_LOG_ERROR);
+  av_log_set_level(AV_LOG_QUIET);  // failures are reported through error
   auto s = std::make_unique<State>();
   s->path = path;
   s->temporary = path + ".part";
