@@ -231,7 +231,9 @@ void CGameApp::BringToFront() {
   if (IHost* host = GetHost()) host->BringToFront();
 }
 
-int CGameApp::ScreenRunning() { return gameMain.Running() && !gameMain.WaitingForTask() ? 1 : 0; }
+int CGameApp::ScreenRunning() {
+  return (gameMain.Running() && !gameMain.WaitingForTask()) || movies.Playing() ? 1 : 0;
+}
 
 bool CGameApp::FullScreen() const { return draw.FullScreen() != 0; }
 

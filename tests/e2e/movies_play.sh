@@ -116,6 +116,23 @@ check "ds: the tone in the mix" in_range "$rms" 5000 6500
 check "ds: at its pitch" in_range "$hz" 430 452
 check "ds: silence after the movie" test "$after_rms" -lt 50
 
+# A refused quit question during the movie lets it go on.
+gs_run "$WORK/game" ds_quit play.txt "wait 40
+click 400 300
+wait 1
+wait-ms 200
+key E
+answer cancel
+wait-ms 450
+shot green.png
+wait-ms 1500
+vars after.txt"
+gs_measure ds_quit "$WORK/ds_quit/green.png" 0 0 320 240
+gs_measure_all
+check "ds quit refused: asked" contains "$WORK/ds_quit.out" "ゲームを終了します、宜しいですか？"
+check "ds quit refused: the movie goes on" near "$(gs_rgb ds_quit)" "0 255 0"
+check "ds quit refused: and the story after it" test "$(gs_value ds_quit after.txt t)" = 2
+
 # A name that differs only in case finds the file.
 gs_run "$WORK/game" case case.txt "$watch"
 gs_measure case.green "$WORK/case/green.png" 0 0 320 240
