@@ -79,8 +79,8 @@ void MovieTest::SetUp() {
 }
 
 void MovieTest::TearDown() {
-  movies.reset();
   tasks.Clear();
+  movies.reset();
   pump.reset();
   draw.reset();
   manager.reset();
@@ -91,9 +91,10 @@ void MovieTest::TearDown() {
 }
 
 void MovieTest::Start(int format) {
-  // A display of an earlier Start goes with everything that used it.
-  movies.reset();
+  // A display of an earlier Start goes with everything that used it (tasks leave the list
+  // before they are destroyed).
   tasks.Clear();
+  movies.reset();
   pump.reset();
   draw.reset();
   manager.reset();
