@@ -72,6 +72,7 @@ void ShowPicture(benchmark::State& state, int movieWidth, int movieHeight, int f
       state.ResumeTiming();
       if (!ok) break;
     }
+    decoder.KeepPicture();
     decoder.ConvertPicture(surface.Row(0), surface.Pitch());
     PresentFrame frame;
     frame.pixels = surface.Row(0);

@@ -179,7 +179,8 @@ struct CMovieDecoder::State {
   int64_t originTs = AV_NOPTS_VALUE;
   uint32_t originMs = 0;
 
-  // Picture conversion.
+  // Picture conversion: the kept picture.
+  AVFrame* kept = nullptr;
   SwsContext* sws = nullptr;
   int outWidth = 0, outHeight = 0;
   AVPixelFormat outFormat = AV_PIX_FMT_NONE;
@@ -193,6 +194,7 @@ struct CMovieDecoder::State {
   size_t pendingRead = 0;  // in samples
 
   ~State() {
+    av_frame_free(&kept);
     sws_freeContext(sws);
     swr_free(&swr);
     picture.Close();
@@ -333,9 +335,17 @@ bool CMovieDecoder::NextPicture() {
   return true;
 }
 
+void CMovieDecoder::KeepPicture() {
+  if (!s_) return;
+  if (!s_->kept) s_->kept = av_frame_alloc();
+  if (!s_->kept) return;
+  av_frame_unref(s_->kept);
+  av_frame_ref(s_->kept, s_->picture.frame);
+}
+
 void CMovieDecoder::ConvertPicture(uint8_t* pixels, int pitch) {
-  if (!s_ || !pixels || s_->outFormat == AV_PIX_FMT_NONE) return;
-  const AVFrame* f = s_->picture.frame;
+  if (!s_ || !s_->kept || !pixels || s_->outFormat == AV_PIX_FMT_NONE) return;
+  const AVFrame* f = s_->kept;
   if (f->width <= 0 || f->height <= 0 || !f->data[0]) return;
   SwsContext* sws = s_->Converter(f);
   if (!sws) return;

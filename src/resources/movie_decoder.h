@@ -46,7 +46,10 @@ class CMovieDecoder {
   uint32_t PictureTimeMs() const;
   // Decodes the next picture; false at the end of the pictures (the current one stays).
   bool NextPicture();
-  // Writes the current picture into rows of the output size and format.
+  // Keeps the current picture as the one ConvertPicture writes; it survives NextPicture, so a
+  // player catching up can decode past pictures it will never show without converting them.
+  void KeepPicture();
+  // Writes the kept picture into rows of the output size and format.
   void ConvertPicture(uint8_t* pixels, int pitch);
 
   // Up to `frames` stereo frames of sound into out; fewer (0 at the end) when the sound ends.

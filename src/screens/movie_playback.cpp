@@ -23,13 +23,13 @@ void CMoviePlayback::Start(uint32_t now, CSoundDeviceStandIn* device, bool muted
 
 bool CMoviePlayback::Update(uint32_t now) {
   if (!decoder_.IsOpen() || paused_) return false;
-  if (soundActive_) sound_.Refill();
   const uint32_t elapsed = now - start_;
+  if (soundActive_) sound_.Refill(elapsed);
   bool written = false;
-  // The decoder holds the next picture to show; every picture whose time has come is written,
-  // so that a late frame catches up on the picture that is due now.
+  // The decoder holds the next picture to show. A late frame decodes past the pictures whose
+  // time has gone and writes only the one that is due now.
   while (!picturesEnded_ && decoder_.PictureTimeMs() <= elapsed) {
-    decoder_.ConvertPicture(target_->Row(0), target_->Pitch());
+    decoder_.KeepPicture();
     written = true;
     const uint32_t shown = decoder_.PictureTimeMs();
     if (!decoder_.NextPicture()) {
@@ -37,8 +37,10 @@ bool CMoviePlayback::Update(uint32_t now) {
       picturesEndMs_ = shown + decoder_.FrameMs();
     }
   }
-  if (written) target_->AddDirty(0, 0, target_->Width(), target_->Height());
-  return written;
+  if (!written) return false;
+  decoder_.ConvertPicture(target_->Row(0), target_->Pitch());
+  target_->AddDirty(0, 0, target_->Width(), target_->Height());
+  return true;
 }
 
 bool CMoviePlayback::Ended(uint32_t now) const {

@@ -29,12 +29,16 @@ bool CMovieSound::Start(CSoundDeviceStandIn* device, CMovieDecoder* decoder, boo
   return true;
 }
 
-void CMovieSound::Refill() {
+void CMovieSound::Refill(uint32_t elapsedMs) {
   if (!buffer_) return;
   uint32_t play = 0, write = 0;
   if (buffer_->GetCurrentPosition(&play, &write) != kDsOk) return;
   played_ += (play + size_ - lastPlay_) % size_;
   lastPlay_ = play;
+  // A stall longer than the buffer lets the cursor go round more than once unseen; the movie's
+  // clock tells how many times.
+  const uint64_t byClock = uint64_t(elapsedMs) * kRate / 1000 * kBytesPerFrame;
+  while (byClock > played_ + size_ / 2) played_ += size_;
   if (played_ > written_) {
     // The frame loop stalled for longer than the lead: what the cursor passed is lost, and the
     // sound skips ahead with it so that it stays with the pictures.

@@ -22,8 +22,9 @@ class CMovieSound {
   // Fills the first half second and starts playing. false when the device has no buffer for it
   // (the movie then plays silently).
   bool Start(CSoundDeviceStandIn* device, CMovieDecoder* decoder, bool muted);
-  // Tops the buffer up behind the play cursor; called once a frame.
-  void Refill();
+  // Tops the buffer up behind the play cursor; called once a frame with the time the movie has
+  // played.
+  void Refill(uint32_t elapsedMs);
   void Pause();
   void Resume();
   void Stop();

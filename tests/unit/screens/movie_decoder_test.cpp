@@ -14,6 +14,7 @@ bool PlaysToTheEnd(CMovieDecoder& d, int* pictures) {
   if (!d.SetOutput(64, 48, kFormat8888)) return true;
   *pictures = 1;
   for (int i = 0; i < 100000; ++i) {
+    d.KeepPicture();
     d.ConvertPicture(out.data(), 64 * 4);
     if (!d.NextPicture()) break;
     ++*pictures;

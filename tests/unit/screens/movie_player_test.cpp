@@ -70,6 +70,21 @@ TEST_F(MovieTest, TheToneIsInTheMixInStepWithThePictures) {
   EXPECT_LT(MeasureTone(mix, onset + 44100 * 17 / 10, 4410).rms, 50);
 }
 
+TEST_F(MovieTest, AFrameThatComesLateShowsThePictureDueNowAndTheMovieKeepsItsEnd) {
+  ASSERT_TRUE(MakeColourMovie(MoviePath("colours.mpg")));
+  Start(kFormat8888);
+  ASSERT_EQ(movies->Play("colours.mpg"), 1);
+  RunFor(100);
+  // The frame loop stalls (a modal box on the real clock): 1.1 s pass in one frame.
+  AdvanceVirtualClock(1100);
+  pump->AdvanceTo(TimeGetTime());
+  tasks.Run(0);
+  EXPECT_TRUE(Near(host.Pixel(10, 10), 0, 0, 255));
+  EXPECT_TRUE(waiter.Poll());
+  RunFor(450);
+  EXPECT_FALSE(waiter.Poll());
+}
+
 TEST_F(MovieTest, MciPlayerFillsThePictureAndAClickEndsIt) {
   ASSERT_TRUE(MakeColourMovie(MoviePath("colours.mpg")));
   Start(0);
