@@ -51,14 +51,14 @@ std::string MakeMovie(int w, int h) {
   return path;
 }
 
-void ShowPicture(benchmark::State& state, int movieWidth, int movieHeight, int format) {
+void ShowPicture(benchmark::State& state, int movieWidth, int movieHeight, int format, MoviePixels layout) {
   static HeadlessHost host;
   const std::string path = MakeMovie(movieWidth, movieHeight);
   CDirectDrawSurface surface;
   surface.CreateInFormat(800, 600, CDirectDrawSurface::kCapsSystemMemory, format);
   CMovieDecoder decoder;
   auto reopen = [&] {
-    if (decoder.Open(path) != kMovieOpened || !decoder.SetOutput(800, 600, format)) {
+    if (decoder.Open(path) != kMovieOpened || !decoder.SetOutput(800, 600, layout)) {
       state.SkipWithError("the movie cannot be opened");
       return false;
     }
@@ -86,10 +86,15 @@ void ShowPicture(benchmark::State& state, int movieWidth, int movieHeight, int f
   std::remove(path.c_str());
 }
 
-void BM_DsPicture800x600(benchmark::State& state) { ShowPicture(state, 800, 600, int(state.range(0))); }
+void BM_DsPicture800x600(benchmark::State& state) {
+  const int format = int(state.range(0));
+  ShowPicture(state, 800, 600, format, format == kFormat565 ? MoviePixels::kRgb565 : MoviePixels::kBgrx32);
+}
 BENCHMARK(BM_DsPicture800x600)->Arg(kFormat8888)->Arg(kFormat565)->Unit(benchmark::kMillisecond);
 
-void BM_MciPictureScaledFrom640x480(benchmark::State& state) { ShowPicture(state, 640, 480, kFormatDib); }
+void BM_MciPictureScaledFrom640x480(benchmark::State& state) {
+  ShowPicture(state, 640, 480, kFormatDib, MoviePixels::kBgr24);
+}
 BENCHMARK(BM_MciPictureScaledFrom640x480)->Unit(benchmark::kMillisecond);
 
 }  // namespace

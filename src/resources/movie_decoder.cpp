@@ -18,8 +18,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "graphics/pixel_format.h"
-
 namespace {
 
 constexpr int kIoBufferBytes = 64 * 1024;
@@ -62,15 +60,14 @@ int64_t SeekFile(void* opaque, int64_t offset, int whence) {
 // A movie never opens other files or URLs (playlists, concatenation, references).
 int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
-AVPixelFormat OutputPixelFormat(int code) {
-  switch (code) {
-    case kFormat555: return AV_PIX_FMT_RGB555LE;
-    case kFormat565: return AV_PIX_FMT_RGB565LE;
-    case kFormatDib:
-    case kFormat888: return AV_PIX_FMT_BGR24;
-    case kFormat8888: return AV_PIX_FMT_BGR0;
-    default: return AV_PIX_FMT_NONE;
+AVPixelFormat OutputPixelFormat(MoviePixels layout) {
+  switch (layout) {
+    case MoviePixels::kRgb555: return AV_PIX_FMT_RGB555LE;
+    case MoviePixels::kRgb565: return AV_PIX_FMT_RGB565LE;
+    case MoviePixels::kBgr24: return AV_PIX_FMT_BGR24;
+    case MoviePixels::kBgrx32: return AV_PIX_FMT_BGR0;
   }
+  return AV_PIX_FMT_NONE;
 }
 
 void QuietFfmpeg() {
@@ -310,11 +307,11 @@ uint32_t CMovieDecoder::FrameMs() const { return s_ ? s_->frameMs : 33; }
 bool CMovieDecoder::HasSound() const { return s_ && s_->hasSound; }
 uint32_t CMovieDecoder::PictureTimeMs() const { return s_ ? s_->pictureMs : 0; }
 
-bool CMovieDecoder::SetOutput(int width, int height, int formatCode) {
+bool CMovieDecoder::SetOutput(int width, int height, MoviePixels layout) {
   if (!s_ || width <= 0 || height <= 0) return false;
   s_->outWidth = width;
   s_->outHeight = height;
-  s_->outFormat = OutputPixelFormat(formatCode);
+  s_->outFormat = OutputPixelFormat(layout);
   return s_->outFormat != AV_PIX_FMT_NONE && s_->Converter(s_->picture.frame) != nullptr;
 }
 

@@ -19,6 +19,14 @@ enum MovieOpenResult : int {
   kMovieNoPicture = 5,    // the first picture cannot be decoded or converted
 };
 
+// The byte layouts a picture can be written in (little-endian pixels, rows top-down).
+enum class MoviePixels {
+  kBgr24,   // bytes B, G, R
+  kBgrx32,  // bytes B, G, R, 0
+  kRgb565,  // 16 bits RRRRRGGGGGGBBBBB
+  kRgb555,  // 16 bits 0RRRRRGGGGGBBBBB
+};
+
 class CMovieDecoder {
  public:
   static constexpr uint32_t kSoundRate = 44100;
@@ -39,9 +47,9 @@ class CMovieDecoder {
   uint32_t FrameMs() const;
   bool HasSound() const;
 
-  // The size and surface format code (555, 565, 888, 8888, or 0 = 24-bit) that ConvertPicture
-  // writes. false when the conversion cannot be made.
-  bool SetOutput(int width, int height, int formatCode);
+  // The size and layout that ConvertPicture writes (the picture is scaled to the size); false
+  // when the conversion cannot be made.
+  bool SetOutput(int width, int height, MoviePixels layout);
   // The decoded picture that is current: its display time in ms from the start of the movie.
   uint32_t PictureTimeMs() const;
   // Decodes the next picture; false at the end of the pictures (the current one stays).

@@ -2,7 +2,24 @@
 
 #include <algorithm>
 
+#include "graphics/pixel_format.h"
 #include "graphics/surface.h"
+
+namespace {
+
+// The decoder's layout for a surface format; false for a format it cannot write.
+bool LayoutOf(int formatCode, MoviePixels& layout) {
+  switch (formatCode) {
+    case kFormat555: layout = MoviePixels::kRgb555; return true;
+    case kFormat565: layout = MoviePixels::kRgb565; return true;
+    case kFormatDib:
+    case kFormat888: layout = MoviePixels::kBgr24; return true;
+    case kFormat8888: layout = MoviePixels::kBgrx32; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
 
 int CMoviePlayback::Open(const std::string& path) {
   Close();
@@ -11,7 +28,9 @@ int CMoviePlayback::Open(const std::string& path) {
 
 bool CMoviePlayback::SetTarget(CDirectDrawSurface* target) {
   target_ = target;
-  return target && target->HasPixels() && decoder_.SetOutput(target->Width(), target->Height(), target->FormatCode());
+  MoviePixels layout;
+  return target && target->HasPixels() && LayoutOf(target->FormatCode(), layout) &&
+         decoder_.SetOutput(target->Width(), target->Height(), layout);
 }
 
 void CMoviePlayback::Start(uint32_t now, CSoundDeviceStandIn* device, bool muted) {

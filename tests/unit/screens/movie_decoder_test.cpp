@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/pixel_format.h"
 #include "movie_fixture.h"
 
 namespace movie_test {
@@ -11,7 +10,7 @@ namespace {
 // Plays a decoder through to its end as a player would; false when it does not end.
 bool PlaysToTheEnd(CMovieDecoder& d, int* pictures) {
   std::vector<uint8_t> out(size_t(64) * 48 * 4 + 4 * 64 * 2);
-  if (!d.SetOutput(64, 48, kFormat8888)) return true;
+  if (!d.SetOutput(64, 48, MoviePixels::kBgrx32)) return true;
   *pictures = 1;
   for (int i = 0; i < 100000; ++i) {
     d.KeepPicture();
