@@ -135,6 +135,7 @@ void CGameApp::ShutDown() {
   saved = (readFlags.SaveReadFlags(dataDirectory) != 0 || !readFlags.Loaded()) && saved;
   if (!saved) ReportUnwritableSystemFolder();
   installation.ReleaseInstance();
+  movies.Stop();
   if (gameMain.Running()) gameMain.EndGame();
   StopSound();
   tasks.Clear();
@@ -162,8 +163,12 @@ std::string CGameApp::DumpVariables() const {
 }
 
 void CGameApp::RequestQuit() {
+  // A movie holds still while the question is asked and goes on when it is refused.
+  movies.Pause();
   confirmBox.Ask("ゲームを終了します、宜しいですか？");
   quitAnswered = 1;
+  if (confirmBox.Answer() == CConfirmBox::kOk) movies.Stop();
+  else movies.Resume();
 }
 
 void CGameApp::SetMenuCheck(int command, bool on) {
@@ -226,7 +231,9 @@ void CGameApp::BringToFront() {
   if (IHost* host = GetHost()) host->BringToFront();
 }
 
-int CGameApp::ScreenRunning() { return gameMain.Running() && !gameMain.WaitingForTask() ? 1 : 0; }
+int CGameApp::ScreenRunning() {
+  return (gameMain.Running() && !gameMain.WaitingForTask()) || movies.Playing() ? 1 : 0;
+}
 
 bool CGameApp::FullScreen() const { return draw.FullScreen() != 0; }
 

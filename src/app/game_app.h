@@ -29,6 +29,7 @@
 #include "resources/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
+#include "screens/movies.h"
 #include "text/backlog_history.h"
 #include "text/backlog_ring.h"
 #include "text/choice_select.h"
@@ -118,6 +119,8 @@ class CGameApp : public CKRVApp {
   CGameMain gameMain;
   CScriptBindings bindings{*this};
   CGameSaves saves{*this};
+  // The two movie players of MoviePlay.
+  CMovies movies;
   // The before and after pictures of the screens' transitions; the window parts' pictures.
   CDirectDrawSurface workA, workB, winParts, nameChips;
   // The backlog: the ring the message window fills and the screen that shows it.

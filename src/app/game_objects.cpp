@@ -68,6 +68,7 @@ void CGameApp::ConnectGameObjects() {
   hooks.sound = &bindings;
   hooks.weather = &bindings;
   hooks.gameScreen = &gameMain;
+  hooks.movies = &movies;
 
   MessageWindowDeps deps;
   deps.font = &fontDraw;
@@ -109,6 +110,14 @@ void CGameApp::ConnectGameObjects() {
   };
   g.backlog = &history;
   gameMain.SetDeps(g);
+
+  MovieEnv m;
+  m.tasks = &tasks;
+  m.receivers = &window.Receivers();
+  m.draw = &draw;
+  m.sound = sound.Device();
+  m.soundMuted = [this] { return systemData.allMute != 0; };
+  movies.Bind(m, dataDirectory, &gameMain.waitLink, &movieSkip);
 
   HistoryDeps h;
   h.ring = &backlogRing;

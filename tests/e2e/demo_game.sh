@@ -13,6 +13,7 @@ fi
 game="$WORK/game"
 mkdir -p "$game"
 cp "$data"/*.arc "$game/"
+[ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$game/"
 stats() { python3 "$(dirname "$0")/lib/png_stats.py" "$@"; }
 
 # play NAME LINE_Y STRIP_Y: clicks on text choice line LINE_Y and picture choice strip STRIP_Y
@@ -20,7 +21,10 @@ stats() { python3 "$(dirname "$0")/lib/png_stats.py" "$@"; }
 play() {
   local name=$1 line=$2 strip=$3
   {
-    echo "wait 90"
+    # The opening movie (6 s), then the first scene fades in.
+    echo "wait 75"
+    echo "shot movie.png"
+    echo "wait 185"
     echo "shot first.png"
     for i in $(seq 700); do
       echo "move 100 $line"
@@ -46,6 +50,8 @@ for branch in "a 452 225" "b 482 280" "c 512 300"; do
   play "$@"
   check "$1: no error box" lacks "$WORK/$1.out" "MSGBOX ERROR"
   check "$1: reached the ending" test "$(value "$1" g_yuu_clear)" = 1
+  # The opening movie's sunset fills the window.
+  check "$1: the opening movie plays" test "$(stats "$WORK/$1/movie.png" 0 100 800 200 | awk '/mean/ {print ($2 > 150 && $4 < $2)}')" = 1
   # The first page shows white text in the message area.
   check "$1: first page has text" test "$(stats "$WORK/$1/first.png" 40 430 700 30 | awk '/bright/ {print $2}')" -gt 50
   # After the end marker the game screen is stopped on a black picture.
@@ -76,6 +82,7 @@ check "skip: reached the ending" test "$(value skip g_yuu_clear)" = 1
 
 # The backlog: the wheel opens it over the dimmed scene, the right button closes it again.
 {
+  echo "wait 200"
   for i in $(seq 12); do echo "click 100 452"; echo "wait 8"; done
   echo "wait 30"; echo "shot pre.png"
   echo "wheel up"; echo "wait 5"; echo "shot open.png"

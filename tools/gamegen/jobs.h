@@ -13,6 +13,7 @@ struct Job {
 struct OutputDirs {
   std::string source;  // game/ in the source tree (recipes, scripts and tables)
   std::string script, pict, bgm, se, voice;
+  std::string movie;  // beside the archives as "Movie/"
 };
 
 void AddBackgroundJobs(std::vector<Job>& jobs, const OutputDirs& out);
@@ -25,5 +26,7 @@ void AddTitlePictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddExtrasPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddMusicJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddEffectJobs(std::vector<Job>& jobs, const OutputDirs& out);
+// The opening movie.
+void AddMovieJobs(std::vector<Job>& jobs, const OutputDirs& out);
 // Voices are made from the recipe table game/sound/voices.csv.
 bool AddVoiceJobs(std::vector<Job>& jobs, const OutputDirs& out);

@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   OutputDirs dirs{source, JoinPath(out, "script"), JoinPath(out, "pict"), JoinPath(out, "bgm"), JoinPath(out, "se"),
-                  JoinPath(out, "voice")};
-  for (const std::string* d : {&dirs.script, &dirs.pict, &dirs.bgm, &dirs.se, &dirs.voice})
+                  JoinPath(out, "voice"), JoinPath(out, "movie")};
+  for (const std::string* d : {&dirs.script, &dirs.pict, &dirs.bgm, &dirs.se, &dirs.voice, &dirs.movie})
     if (!MakeDirs(*d)) {
       std::fprintf(stderr, "gamegen: cannot create %s\n", d->c_str());
       return 1;
@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
   std::vector<Job> jobs;
   // The slowest jobs (music) come first so that they start first.
   AddMusicJobs(jobs, dirs);
+  AddMovieJobs(jobs, dirs);
   ok &= AddVoiceJobs(jobs, dirs);
   AddEffectJobs(jobs, dirs);
   AddBackgroundJobs(jobs, dirs);

@@ -1,0 +1,70 @@
+// A movie file decoded by FFmpeg: its pictures, converted (and scaled when asked) into pixel
+// rows of a surface format, and its sound as 44100 Hz 16-bit stereo PCM. The file is opened by
+// us and handed to FFmpeg as bytes, so a name can never reach a protocol or another file; the
+// picture and the sound are read through two demuxers of their own so that neither waits for the
+// other however the file is interleaved. Damaged data is skipped; a file that keeps failing ends.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The steps of opening, in order; a failure names the step that failed.
+enum MovieOpenResult : int {
+  kMovieOpened = 0,
+  kMovieNotFound = 1,     // no such regular file, or it cannot be read
+  kMovieOpenFailed = 2,   // not a movie FFmpeg can read (also an empty file)
+  kMovieNoTiming = 3,     // the picture stream has no usable time base
+  kMovieNoDecoder = 4,    // no picture stream, or no decoder for it
+  kMovieNoPicture = 5,    // the first picture cannot be decoded or converted
+};
+
+// The byte layouts a picture can be written in (little-endian pixels, rows top-down).
+enum class MoviePixels {
+  kBgr24,   // bytes B, G, R
+  kBgrx32,  // bytes B, G, R, 0
+  kRgb565,  // 16 bits RRRRRGGGGGGBBBBB
+  kRgb555,  // 16 bits 0RRRRRGGGGGBBBBB
+};
+
+class CMovieDecoder {
+ public:
+  static constexpr uint32_t kSoundRate = 44100;
+
+  CMovieDecoder();
+  ~CMovieDecoder();
+  CMovieDecoder(const CMovieDecoder&) = delete;
+  CMovieDecoder& operator=(const CMovieDecoder&) = delete;
+
+  // Opens the file and decodes its first picture. One of MovieOpenResult.
+  int Open(const std::string& path);
+  void Close();
+  bool IsOpen() const;
+
+  int Width() const;
+  int Height() const;
+  // The nominal length of one picture in ms (from the frame rate; 33 when it is unknown).
+  uint32_t FrameMs() const;
+  bool HasSound() const;
+
+  // The size and layout that ConvertPicture writes (the picture is scaled to the size); false
+  // when the conversion cannot be made.
+  bool SetOutput(int width, int height, MoviePixels layout);
+  // The decoded picture that is current: its display time in ms from the start of the movie.
+  uint32_t PictureTimeMs() const;
+  // Decodes the next picture; false at the end of the pictures (the current one stays).
+  bool NextPicture();
+  // Keeps the current picture as the one ConvertPicture writes; it survives NextPicture, so a
+  // player catching up can decode past pictures it will never show without converting them.
+  void KeepPicture();
+  // Writes the kept picture into rows of the output size and format.
+  void ConvertPicture(uint8_t* pixels, int pitch);
+
+  // Up to `frames` stereo frames of sound into out; fewer (0 at the end) when the sound ends.
+  size_t ReadSound(int16_t* out, size_t frames);
+  bool SoundEnded() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};

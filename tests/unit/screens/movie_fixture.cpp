@@ -1,0 +1,133 @@
+#include "movie_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "resources/movie_encoder.h"
+
+namespace movie_test {
+
+bool MakeMovie(const std::string& path, int w, int h, int fps, const std::vector<ColourRun>& runs, double toneHz,
+               int toneMs) {
+  CMovieEncoder encoder;
+  std::string error;
+  if (!encoder.Open(path, w, h, fps, toneHz > 0, error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  if (toneHz > 0) {
+    const size_t frames = size_t(44100) * toneMs / 1000;
+    std::vector<int16_t> tone(frames * 2);
+    for (size_t i = 0; i < frames; ++i)
+      tone[2 * i] = tone[2 * i + 1] = int16_t(8000 * std::sin(2 * M_PI * toneHz * double(i) / 44100));
+    encoder.AddSound(tone.data(), frames);
+  }
+  std::vector<uint8_t> picture(size_t(w) * h * 3);
+  for (const ColourRun& run : runs) {
+    for (size_t i = 0; i < picture.size(); i += 3) picture[i] = run.b, picture[i + 1] = run.g, picture[i + 2] = run.r;
+    for (int n = 0; n < run.frames; ++n)
+      if (!encoder.AddPicture(picture.data(), w * 3)) return false;
+  }
+  if (!encoder.Finish(error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  return true;
+}
+
+bool MakeColourMovie(const std::string& path) {
+  return MakeMovie(path, 320, 240, 30, {{255, 0, 0, 15}, {0, 255, 0, 15}, {0, 0, 255, 15}}, 441, 1500);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+ToneFacts MeasureTone(const std::vector<int16_t>& stereo, size_t firstFrame, size_t frames) {
+  ToneFacts f;
+  const size_t end = std::min(stereo.size() / 2, firstFrame + frames);
+  if (end <= firstFrame + 1) return f;
+  double sum = 0;
+  int crossings = 0;
+  for (size_t i = firstFrame; i < end; ++i) {
+    const int v = stereo[2 * i];
+    sum += double(v) * v;
+    if (i > firstFrame && (stereo[2 * (i - 1)] < 0) != (v < 0)) ++crossings;
+  }
+  f.rms = std::sqrt(sum / double(end - firstFrame));
+  f.hz = crossings / 2.0 / (double(end - firstFrame) / 44100);
+  return f;
+}
+
+void MovieTest::SetUp() {
+  previousHost_ = GetHost();
+  previousFormat_ = GetDisplayFormatCode();
+  SetHost(&host);
+  UseVirtualClock(5000);
+  char pattern[] = "/tmp/movie_test_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir = pattern;
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "/Movie'").c_str()), 0);
+}
+
+void MovieTest::TearDown() {
+  tasks.Clear();
+  movies.reset();
+  pump.reset();
+  draw.reset();
+  manager.reset();
+  SetHost(previousHost_);
+  SetDisplayFormatCode(previousFormat_);
+  UseRealClock();
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+void MovieTest::Start(int format) {
+  // A display of an earlier Start goes with everything that used it (tasks leave the list
+  // before they are destroyed).
+  tasks.Clear();
+  movies.reset();
+  pump.reset();
+  draw.reset();
+  manager.reset();
+  waiter.Reset();
+  SetDisplayFormatCode(format == 0 ? kFormat8888 : format);
+  manager = std::make_unique<CDirectDrawManager>();
+  draw = std::make_unique<CDraw>(*manager);
+  draw->Init(&window, 800, 600, 0, CDirectDrawSurface::kCapsSystemMemory, format == 0 ? 1 : 0);
+  draw->BackBuffer()->FillRect(0, 0, 800, 600, 64, 64, 64);
+  draw->BackBuffer()->AddDirty(0, 0, 800, 600);
+  draw->Present();
+  tasks.Add(draw.get(), kPriorityFlip);
+  pump = std::make_unique<CVirtualSoundPump>(device, TimeGetTime());
+  pump->SetCapture(true);
+  MovieEnv env;
+  env.tasks = &tasks;
+  env.receivers = &window.Receivers();
+  env.draw = draw.get();
+  env.sound = &device;
+  movies = std::make_unique<CMovies>();
+  movies->Bind(env, dir, &waiter, &movieSkip);
+  start_ = TimeGetTime();
+}
+
+void MovieTest::RunFor(uint32_t ms) {
+  const uint32_t until = Elapsed() + ms;
+  while (Elapsed() < until) {
+    tasks.Run(0);
+    tasks.Run(1);
+    tasks.EndFrame();  // the display's step slept through the frame on the virtual clock
+    if (draw->frameTimer.fps == 0) AdvanceVirtualClock(33);
+    pump->AdvanceTo(TimeGetTime());
+  }
+}
+
+}  // namespace movie_test
