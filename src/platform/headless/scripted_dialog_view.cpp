@@ -14,7 +14,7 @@ ScriptedDialogView::ScriptedDialogView(const DialogTemplate& dialog, IDialogLogi
     c.spec = spec;
     c.text = spec.text;
     c.readOnly = spec.readOnly;
-    index_[spec.id] = controls_.size();
+    index_.emplace(spec.id, controls_.size());
     controls_.push_back(std::move(c));
   }
 }
@@ -22,13 +22,19 @@ ScriptedDialogView::ScriptedDialogView(const DialogTemplate& dialog, IDialogLogi
 void ScriptedDialogView::Open() { logic_.OnInit(*this); }
 
 ScriptedDialogView::Control* ScriptedDialogView::Find(int id) {
-  auto it = index_.find(id);
-  return it == index_.end() ? nullptr : &controls_[it->second];
+  return const_cast<Control*>(static_cast<const ScriptedDialogView*>(this)->Find(id));
 }
 
 const ScriptedDialogView::Control* ScriptedDialogView::Find(int id) const {
-  auto it = index_.find(id);
-  return it == index_.end() ? nullptr : &controls_[it->second];
+  // Pages of a tab control may reuse an id: the control of the shown page (or outside the
+  // tabs) is the one addressed; otherwise the first with that id.
+  auto [first, last] = index_.equal_range(id);
+  if (first == last) return nullptr;
+  for (auto it = first; it != last; ++it) {
+    const Control& c = controls_[it->second];
+    if (c.spec.page == 0 || c.spec.page == tab_) return &c;
+  }
+  return &controls_[first->second];
 }
 
 ScriptedDialogView::Control* ScriptedDialogView::Reachable(int id, DialogControlKind kind) {
@@ -233,6 +239,8 @@ DialogSnapshot ScriptedDialogView::Snapshot() const {
   DialogSnapshot s;
   s.caption = caption_;
   for (const Control& c : controls_) {
+    // The other pages of a tab control do not exist while this one is shown.
+    if (c.spec.page != 0 && c.spec.page != tab_) continue;
     DialogSnapshotControl out;
     out.id = c.spec.id;
     out.kind = c.spec.kind;

@@ -82,7 +82,7 @@ class ScriptedDialogView : public IDialogView, public IDialogInput {
   ChooseColourFn chooseColour_;
   std::string caption_;
   std::vector<Control> controls_;
-  std::map<int, size_t> index_;
+  std::multimap<int, size_t> index_;
   int tab_ = 1;
   bool ended_ = false;
   int result_ = 0;

@@ -121,7 +121,7 @@ void QtDialogView::Build(const DialogTemplate& dialog) {
     if (!spec.tooltip.empty()) c.widget->setToolTip(FromCp932(spec.tooltip));
     // Groups lie behind the controls they frame.
     if (spec.kind == DialogControlKind::kGroup) c.widget->lower();
-    index_[spec.id] = controls_.size();
+    index_.emplace(spec.id, controls_.size());
     controls_.push_back(std::move(c));
   }
   for (Control& c : controls_) Connect(c);
@@ -184,13 +184,20 @@ void QtDialogView::ShowPageControls() {
 void QtDialogView::Open() { logic_.OnInit(*this); }
 
 QtDialogView::Control* QtDialogView::Find(int id) {
-  auto it = index_.find(id);
-  return it == index_.end() ? nullptr : &controls_[it->second];
+  return const_cast<Control*>(static_cast<const QtDialogView*>(this)->Find(id));
 }
 
 const QtDialogView::Control* QtDialogView::Find(int id) const {
-  auto it = index_.find(id);
-  return it == index_.end() ? nullptr : &controls_[it->second];
+  // Pages of a tab control may reuse an id: the control of the shown page (or outside the
+  // tabs) is the one addressed; otherwise the first with that id.
+  auto [first, last] = index_.equal_range(id);
+  if (first == last) return nullptr;
+  const int page = CurrentTab();
+  for (auto it = first; it != last; ++it) {
+    const Control& c = controls_[it->second];
+    if (c.spec.page == 0 || c.spec.page == page) return &c;
+  }
+  return &controls_[first->second];
 }
 
 QTableWidget* QtDialogView::Table(int id) const {
@@ -479,7 +486,10 @@ bool QtDialogView::ActivateRow(int id, int row) {
 DialogSnapshot QtDialogView::Snapshot() const {
   DialogSnapshot s;
   s.caption = caption_;
+  const int page = CurrentTab();
   for (const Control& c : controls_) {
+    // The other pages of a tab control do not exist while this one is shown.
+    if (c.spec.page != 0 && c.spec.page != page) continue;
     DialogSnapshotControl out;
     out.id = c.spec.id;
     out.kind = c.spec.kind;

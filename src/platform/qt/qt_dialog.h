@@ -90,7 +90,7 @@ class QtDialogView : public QDialog, public IDialogView, public IDialogInput {
   ChooseColourFn chooseColour_;
   std::string caption_;
   std::vector<Control> controls_;
-  std::map<int, size_t> index_;
+  std::multimap<int, size_t> index_;
   std::map<int, QButtonGroup*> groups_;
   QTabBar* tabs_ = nullptr;
   int updating_ = 0;  // > 0 while the logic changes widgets: their signals are not reported

@@ -217,3 +217,34 @@ TEST(DialogSeam, ADialogCommandWithoutADialogFailsTheRunInsteadOfHoldingIt) {
   ASSERT_TRUE(host.PeekMessage(m, true));
   EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
 }
+
+// Two tab pages use the same control id for different controls: an id addresses the control
+// of the shown page, for the logic and for the player, and a dump lists only that page.
+TEST(DialogSeam, PagesMayReuseAnIdAndTheShownPageOwnsIt) {
+  DialogTemplate t;
+  t.id = 901;
+  t.caption = "tabs";
+  t.tabPages = {"one", "two"};
+  t.controls = {
+      {20, DialogControlKind::kTabs, "", 0, 0, 50, 20, "", 0, 0},
+      {21, DialogControlKind::kCheck, "box", 0, 0, 50, 20, "", 0, 1},
+      {21, DialogControlKind::kSlider, "", 0, 0, 50, 20, "", 0, 2},
+  };
+  RecordingLogic logic;
+  ScriptedDialogView view(t, logic, nullptr, nullptr);
+  view.Open();
+  EXPECT_TRUE(view.Click(21));
+  EXPECT_FALSE(view.MoveSlider(21, 3));
+  EXPECT_TRUE(view.Checked(21));
+  ASSERT_TRUE(view.ShowTabPage(2));
+  view.SetSliderRange(21, 0, 10);
+  EXPECT_TRUE(view.MoveSlider(21, 3));
+  EXPECT_FALSE(view.Click(21));
+  EXPECT_FALSE(view.Checked(21));  // the slider now answers for 21
+  EXPECT_EQ(view.SliderPosition(21), 3);
+  EXPECT_EQ(FormatDialogSnapshot(view.Snapshot()),
+            "0\tdialog\t1\t1\ttabs\n20\ttabs\t1\t1\t2\n21\tslider\t1\t1\t3\n");
+  view.ShowTab(1);
+  EXPECT_TRUE(view.Checked(21));
+  EXPECT_EQ(logic.log.str(), "init\ncommand 21\ntab 2\nslider 21 3\n");
+}
