@@ -29,6 +29,9 @@ struct DialogControlSpec {
   int page = 0;         // tab page (1 = first) the control lives on; 0 = outside the tabs
   bool multiLine = false;
   bool readOnly = false;
+  // Lists: rows with a check box each; several rows selectable at once.
+  bool checkable = true;
+  bool multiSelect = true;
 };
 
 struct DialogTemplate {
@@ -65,6 +68,8 @@ class IDialogView {
   virtual void SetChecked(int id, bool checked) = 0;  // radio buttons and check boxes
   virtual bool Checked(int id) const = 0;
   virtual void SetTooltip(int id, const char* text) = 0;
+  // The control that takes the keyboard (a focused button is pressed by Return).
+  virtual void SetFocus(int id) = 0;
 
   virtual void SetSliderRange(int id, int minimum, int maximum) = 0;
   virtual void SetSliderPosition(int id, int position) = 0;
@@ -87,6 +92,10 @@ class IDialogView {
   virtual bool ChooseColour(COLORREF initial, const COLORREF customColours[16], COLORREF& chosen) = 0;
   // A message box in front of the dialog (MB_* type); returns IDOK, IDCANCEL, IDYES or IDNO.
   virtual int MessageBox(const char* text, const char* caption, unsigned type) = 0;
+  // The dialog's size with its frame, and its place: the outer top-left corner in desktop
+  // pixels.
+  virtual void GetFrameSize(int& width, int& height) const = 0;
+  virtual void SetPosition(int x, int y) = 0;
   // Closes the dialog; RunModalDialog returns result.
   virtual void EndDialog(int result) = 0;
 };

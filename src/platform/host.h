@@ -66,6 +66,10 @@ class IHost {
   // IDCANCEL at once.
   virtual int RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic);
 
+  // The main window's outer rectangle in desktop pixels (the headless host: the client area
+  // at the desktop's corner).
+  virtual HostRect MainWindowFrame() const { return HostRect{0, 0, 800, 600}; }
+
   // The pointer in client coordinates of the 800 x 600 picture.
   virtual void GetCursorPos(int& x, int& y) const = 0;
   virtual void SetCursorPos(int x, int y) = 0;

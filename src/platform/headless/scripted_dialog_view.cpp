@@ -8,7 +8,7 @@
 ScriptedDialogView::ScriptedDialogView(const DialogTemplate& dialog, IDialogLogic& logic, MessageBoxFn messageBox,
                                        ChooseColourFn chooseColour)
     : logic_(logic), messageBox_(std::move(messageBox)), chooseColour_(std::move(chooseColour)),
-      caption_(dialog.caption) {
+      caption_(dialog.caption), width_(dialog.width), height_(dialog.height) {
   for (const DialogControlSpec& spec : dialog.controls) {
     Control c;
     c.spec = spec;
@@ -178,7 +178,7 @@ bool ScriptedDialogView::Click(int id) {
 
 bool ScriptedDialogView::SelectRows(int id, const std::vector<int>& rows) {
   Control* c = Reachable(id, DialogControlKind::kList);
-  if (!c) return false;
+  if (!c || (!c->spec.multiSelect && rows.size() > 1)) return false;
   for (int r : rows)
     if (r < 0 || static_cast<size_t>(r) >= c->rows.size()) return false;
   SelectListRows(id, rows);
@@ -188,7 +188,7 @@ bool ScriptedDialogView::SelectRows(int id, const std::vector<int>& rows) {
 
 bool ScriptedDialogView::TickRow(int id, int row, bool on) {
   Control* c = Reachable(id, DialogControlKind::kList);
-  if (!c || row < 0 || static_cast<size_t>(row) >= c->rows.size()) return false;
+  if (!c || !c->spec.checkable || row < 0 || static_cast<size_t>(row) >= c->rows.size()) return false;
   if (c->rows[row].checked == on) return true;
   c->rows[row].checked = on;
   logic_.OnListCheck(id, row, on);
@@ -222,6 +222,11 @@ bool ScriptedDialogView::ShowTabPage(int page) {
 
 bool ScriptedDialogView::ReleaseKey(int virtualKey) {
   if (ended_) return false;
+  // Return presses the focused button, as it does in a dialog on the desktop.
+  if (virtualKey == VK_RETURN) {
+    const Control* c = Find(focus_);
+    if (c && c->spec.kind == DialogControlKind::kButton && c->enabled && c->visible) return Click(focus_);
+  }
   logic_.OnKey(virtualKey);
   return true;
 }

@@ -30,6 +30,7 @@ class ScriptedDialogView : public IDialogView, public IDialogInput {
   void SetChecked(int id, bool checked) override;
   bool Checked(int id) const override;
   void SetTooltip(int id, const char* text) override;
+  void SetFocus(int id) override { focus_ = id; }
   void SetSliderRange(int id, int minimum, int maximum) override;
   void SetSliderPosition(int id, int position) override;
   int SliderPosition(int id) const override;
@@ -43,6 +44,8 @@ class ScriptedDialogView : public IDialogView, public IDialogInput {
   void SetPicture(int id, const uint8_t* bgr, int width, int height) override;
   bool ChooseColour(COLORREF initial, const COLORREF customColours[16], COLORREF& chosen) override;
   int MessageBox(const char* text, const char* caption, unsigned type) override;
+  void GetFrameSize(int& width, int& height) const override { width = width_, height = height_; }
+  void SetPosition(int x, int y) override { x_ = x, y_ = y; }
   void EndDialog(int result) override;
 
   // IDialogInput
@@ -58,6 +61,9 @@ class ScriptedDialogView : public IDialogView, public IDialogInput {
   bool Ended() const override { return ended_; }
 
   // For tests.
+  int X() const { return x_; }
+  int Focus() const { return focus_; }
+  int Y() const { return y_; }
   std::string Tooltip(int id) const;
   const std::vector<DialogListColumn>* ListColumns(int id) const;
 
@@ -84,6 +90,9 @@ class ScriptedDialogView : public IDialogView, public IDialogInput {
   std::vector<Control> controls_;
   std::multimap<int, size_t> index_;
   int tab_ = 1;
+  // A dialog of the template's size without a frame, at the desktop's corner until placed.
+  int width_ = 0, height_ = 0, x_ = 0, y_ = 0;
+  int focus_ = 0;
   bool ended_ = false;
   int result_ = 0;
 };

@@ -90,7 +90,8 @@ void QtDialogView::Build(const DialogTemplate& dialog) {
       case DialogControlKind::kList: {
         auto* table = new QTableWidget(this);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
-        table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        table->setSelectionMode(spec.multiSelect ? QAbstractItemView::ExtendedSelection
+                                                 : QAbstractItemView::SingleSelection);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setShowGrid(true);
         table->verticalHeader()->hide();
@@ -274,6 +275,14 @@ void QtDialogView::SetTooltip(int id, const char* text) {
   if (Control* c = Find(id)) c->widget->setToolTip(FromCp932(text ? text : ""));
 }
 
+void QtDialogView::SetFocus(int id) {
+  focus_ = id;
+  if (Control* c = Find(id)) {
+    c->widget->setFocus(Qt::OtherFocusReason);
+    if (auto* button = qobject_cast<QPushButton*>(c->widget)) button->setDefault(true);
+  }
+}
+
 void QtDialogView::SetSliderRange(int id, int minimum, int maximum) {
   Control* c = Find(id);
   auto* slider = c ? qobject_cast<QSlider*>(c->widget) : nullptr;
@@ -317,6 +326,10 @@ void QtDialogView::SetListColumns(int id, const std::vector<DialogListColumn>& c
 }
 
 void QtDialogView::FillRow(QTableWidget* table, int row, const DialogListRow& content) {
+  const Control* owner = nullptr;
+  for (const Control& c : controls_)
+    if (c.widget == table) owner = &c;
+  const bool checkable = owner && owner->spec.checkable;
   for (int column = 0; column < table->columnCount(); ++column) {
     QTableWidgetItem* item = table->item(row, column);
     if (!item) {
@@ -326,9 +339,9 @@ void QtDialogView::FillRow(QTableWidget* table, int row, const DialogListRow& co
     size_t cell = static_cast<size_t>(column);
     item->setText(cell < content.cells.size() ? FromCp932(content.cells[cell]) : QString());
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (column == 0) flags |= Qt::ItemIsUserCheckable;
+    if (column == 0 && checkable) flags |= Qt::ItemIsUserCheckable;
     item->setFlags(flags);
-    if (column == 0) item->setCheckState(content.checked ? Qt::Checked : Qt::Unchecked);
+    if (column == 0 && checkable) item->setCheckState(content.checked ? Qt::Checked : Qt::Unchecked);
     item->setBackground(ToQColor(content.background));
     item->setForeground(ToQColor(content.textColour));
   }
@@ -397,6 +410,15 @@ int QtDialogView::MessageBox(const char* text, const char* caption, unsigned typ
   return messageBox_ ? messageBox_(text, caption, type) : IDOK;
 }
 
+void QtDialogView::GetFrameSize(int& width, int& height) const {
+  // Before the dialog is first shown the window system has not framed it yet.
+  QRect frame = frameGeometry();
+  width = std::max(frame.width(), this->width());
+  height = std::max(frame.height(), this->height());
+}
+
+void QtDialogView::SetPosition(int x, int y) { move(x, y); }
+
 void QtDialogView::EndDialog(int result) {
   ended_ = true;
   result_ = result;
@@ -414,7 +436,7 @@ bool QtDialogView::Click(int id) {
 bool QtDialogView::SelectRows(int id, const std::vector<int>& rows) {
   Control* c = Reachable(id, DialogControlKind::kList);
   QTableWidget* table = c ? Table(id) : nullptr;
-  if (!table) return false;
+  if (!table || (!c->spec.multiSelect && rows.size() > 1)) return false;
   for (int r : rows)
     if (r < 0 || r >= table->rowCount()) return false;
   // One selection change, as one click of the player makes.
@@ -433,7 +455,7 @@ bool QtDialogView::SelectRows(int id, const std::vector<int>& rows) {
 bool QtDialogView::TickRow(int id, int row, bool on) {
   Control* c = Reachable(id, DialogControlKind::kList);
   QTableWidget* table = c ? Table(id) : nullptr;
-  if (!table || row < 0 || row >= table->rowCount() || !table->item(row, 0)) return false;
+  if (!table || !c->spec.checkable || row < 0 || row >= table->rowCount() || !table->item(row, 0)) return false;
   table->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
   return true;
 }
@@ -543,6 +565,16 @@ void QtDialogView::keyReleaseEvent(QKeyEvent* event) {
   QWidget* focus = QApplication::focusWidget();
   bool typing = event->spontaneous() && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus));
   if (typing && (vk == VK_RETURN || vk == VK_DELETE)) vk = -1;
+  // Return presses the focused button, as the headless dialog does.
+  if (vk == VK_RETURN) {
+    Control* c = Find(focus_);
+    auto* button = c ? qobject_cast<QPushButton*>(c->widget) : nullptr;
+    if (button && button->isEnabled() && !button->isHidden() && !ended_) {
+      button->click();
+      event->accept();
+      return;
+    }
+  }
   if (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_DELETE) {
     logic_.OnKey(vk);
     event->accept();

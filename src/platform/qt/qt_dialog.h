@@ -35,6 +35,7 @@ class QtDialogView : public QDialog, public IDialogView, public IDialogInput {
   void SetChecked(int id, bool checked) override;
   bool Checked(int id) const override;
   void SetTooltip(int id, const char* text) override;
+  void SetFocus(int id) override;
   void SetSliderRange(int id, int minimum, int maximum) override;
   void SetSliderPosition(int id, int position) override;
   int SliderPosition(int id) const override;
@@ -48,6 +49,8 @@ class QtDialogView : public QDialog, public IDialogView, public IDialogInput {
   void SetPicture(int id, const uint8_t* bgr, int width, int height) override;
   bool ChooseColour(COLORREF initial, const COLORREF customColours[16], COLORREF& chosen) override;
   int MessageBox(const char* text, const char* caption, unsigned type) override;
+  void GetFrameSize(int& width, int& height) const override;
+  void SetPosition(int x, int y) override;
   void EndDialog(int result) override;
 
   // IDialogInput
@@ -93,6 +96,7 @@ class QtDialogView : public QDialog, public IDialogView, public IDialogInput {
   std::multimap<int, size_t> index_;
   std::map<int, QButtonGroup*> groups_;
   QTabBar* tabs_ = nullptr;
+  int focus_ = 0;
   int updating_ = 0;  // > 0 while the logic changes widgets: their signals are not reported
   bool ended_ = false;
   int result_ = 0;

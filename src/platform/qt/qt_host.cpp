@@ -417,6 +417,12 @@ int QtHost::RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic) {
   return view.Result();
 }
 
+HostRect QtHost::MainWindowFrame() const {
+  if (!window_) return IHost::MainWindowFrame();
+  QRect frame = window_->frameGeometry();
+  return HostRect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+}
+
 void QtHost::AboutBox(const char* title, const char* versionLine) {
   if (InputScriptDriver* driver = InputDriver()) {
     driver->PrintAbout(title, versionLine);

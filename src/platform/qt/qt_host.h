@@ -75,6 +75,7 @@ class QtHost : public IHost {
   bool IsMenuItemEnabled(int commandId) const override;
   void SetMenuItemText(int commandId, const char* text) override;
   int MenuBarHeight() const override;
+  HostRect MainWindowFrame() const override;
 
   void Present(const PresentFrame& frame) override;
   void PumpEvents() override;

@@ -248,3 +248,36 @@ TEST(DialogSeam, PagesMayReuseAnIdAndTheShownPageOwnsIt) {
   EXPECT_TRUE(view.Checked(21));
   EXPECT_EQ(logic.log.str(), "init\ncommand 21\ntab 2\nslider 21 3\n");
 }
+
+// Lists without check boxes refuse ticks and lists of one selection refuse several rows; a
+// focused button is pressed by Return; the dialog is placed where the logic puts it.
+TEST(DialogSeam, PlainListsFocusAndPlace) {
+  DialogTemplate t;
+  t.id = 902;
+  t.caption = "plain";
+  t.width = 200;
+  t.height = 120;
+  DialogControlSpec list{30, DialogControlKind::kList, "", 0, 0, 50, 20, ""};
+  list.checkable = false;
+  list.multiSelect = false;
+  t.controls = {list, {31, DialogControlKind::kButton, "close", 0, 0, 50, 20, ""}};
+  RecordingLogic logic;
+  ScriptedDialogView view(t, logic, nullptr, nullptr);
+  view.Open();
+  view.SetListRows(30, {{{"a"}, false, 0xFFFFFF, 0}, {{"b"}, false, 0xFFFFFF, 0}});
+  EXPECT_FALSE(view.TickRow(30, 0, true));
+  EXPECT_FALSE(view.SelectRows(30, {0, 1}));
+  EXPECT_TRUE(view.SelectRows(30, {1}));
+  int w = 0, h = 0;
+  view.GetFrameSize(w, h);
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 120);
+  view.SetPosition(300, 240);
+  EXPECT_EQ(view.X(), 300);
+  EXPECT_EQ(view.Y(), 240);
+  view.SetFocus(31);
+  EXPECT_TRUE(view.ReleaseKey(VK_RETURN));
+  view.SetFocus(0);
+  EXPECT_TRUE(view.ReleaseKey(VK_RETURN));
+  EXPECT_EQ(logic.log.str(), "init\nselection 30 1\ncommand 31\nkey 13\ncolour 1 ffffff\n");
+}
