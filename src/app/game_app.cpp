@@ -248,18 +248,16 @@ void CGameApp::PostGameScreenAction(int action) {
   if (gameMain.Running()) gameMain.PostAction(action);
 }
 
-void CGameApp::OpenOptionsDialog(int page) {
-  g_log.Printf("options dialog page %d is not available in this version", page);
-}
-
 void CGameApp::ReturnToTitle(bool) { gameMain.RequestTitleReturn(); }
 
 void CGameApp::OnKeyUp(int key) {
   switch (key) {
     case 'C':
+      // The game screen opens the dialog itself at its next frame; another screen gets it
+      // at once. Either way it opens once.
       if (ScreenRunning()) {
-        OpenOptionsDialog(1);
-        PostGameScreenAction(kActionOptions);
+        if (gameMain.Running()) PostGameScreenAction(kActionOptions);
+        else OpenOptionsDialog(1);
       }
       break;
     case 'E': RequestQuit(); break;
@@ -305,10 +303,10 @@ void CGameApp::OnCommand(int command) {
     case 40084:
     case 40085:
     case 40104: ToggleSetting(command); break;
-    case 40109: OpenOptionsDialog(1); break;
-    case 40110: OpenOptionsDialog(2); break;
-    case 40111: OpenOptionsDialog(3); break;
-    case 40035: OpenOptionsDialog(4); break;
+    case 40109: RequestOptionsPage(1); break;
+    case 40110: RequestOptionsPage(2); break;
+    case 40111: RequestOptionsPage(3); break;
+    case 40035: RequestOptionsPage(4); break;
     case 40087: OnKeyUp('C'); break;
     case 40010:
       gameMain.SetSkipKind(0);
@@ -319,7 +317,7 @@ void CGameApp::OnCommand(int command) {
       PostGameScreenAction(kActionToggleSkip);
       break;
     case 40076: PostGameScreenAction(kActionToggleAuto); break;
-    case 40129: g_log.Write("command list dialog is not available in this version"); break;
+    case 40129: OpenCommandList(); break;
     case 40046:
       if (IHost* host = GetHost()) host->AboutBox(LoadResourceString(kStringWindowTitle), VersionLine());
       break;

@@ -145,7 +145,12 @@ class CGameApp : public CKRVApp {
   void ShutDown();
   // An action for the game screen; taken only while the game screen runs.
   void PostGameScreenAction(int action);
+  // The options dialog at page 1–4, modal; applying it puts the settings into effect.
   void OpenOptionsDialog(int page);
+  void ApplyOptions(int voiceReplayAtOpening);
+  // The menu's option pages: through the game screen while it runs, else at once.
+  void RequestOptionsPage(int page);
+  void OpenCommandList();
   void ReturnToTitle(bool keepMusicRoom);
   void OnKeyUp(int key);
   void OnCommand(int command);

@@ -105,6 +105,8 @@ void CGameApp::ConnectGameObjects() {
   g.openScreen = [this](int action) {
     if (action == kActionSave) OpenSave();
     else if (action == kActionLoad) OpenLoad();
+    else if (action >= 1 && action <= 4) OpenOptionsDialog(action);
+    else if (action == kActionOptions) OpenOptionsDialog(1);
     else return false;
     return true;
   };
