@@ -37,15 +37,15 @@ const DialogTemplate& CommandListDialog() {
     DialogTemplate t;
     t.id = kCommandListDialog;
     t.caption = "ｺﾏﾝﾄﾞ一覧";
-    t.width = 380;
+    t.width = 420;
     t.height = 372;
     int y = 14;
     for (const auto& line : kLines) {
       t.controls.push_back(Control(kStatic, DialogControlKind::kLabel, line[0], 16, y, 170, 22));
-      t.controls.push_back(Control(kStatic, DialogControlKind::kLabel, line[1], 190, y, 176, 22));
+      t.controls.push_back(Control(kStatic, DialogControlKind::kLabel, line[1], 196, y, 216, 22));
       y += 28;
     }
-    t.controls.push_back(Control(kCommandListClose, DialogControlKind::kButton, "閉じる", 140, y + 10, 100, 28));
+    t.controls.push_back(Control(kCommandListClose, DialogControlKind::kButton, "閉じる", 160, y + 10, 100, 28));
     return t;
   }();
   return dialog;

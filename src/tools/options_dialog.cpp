@@ -47,8 +47,7 @@ DialogControlSpec PlainList(int id, int x, int y, int w, int h, int page, const 
 
 void AddFontPage(std::vector<DialogControlSpec>& c) {
   using K = DialogControlKind;
-  c.push_back(Control(kStatic, K::kLabel, "フォント", 16, 42, 120, 20, 1));
-  c.push_back(PlainList(kFontList, 16, 64, 240, 150, 1, "フォントのタイプ設定です。"));
+  c.push_back(PlainList(kFontList, 16, 44, 240, 172, 1, "フォントのタイプ設定です。"));
   c.push_back(Control(kFontAntiAlias, K::kCheck, "ｱﾝﾁｴｲﾘｱｽ", 276, 64, 140, 24, 1, "文字のアンチエイリアス設定です。"));
   // Each box's tooltip names what the box itself sets.
   c.push_back(Control(kFontShadow, K::kCheck, "影付き", 276, 94, 140, 24, 1, "文字の影付設定です。"));
@@ -215,7 +214,7 @@ void COptionsDialog::FillPage() {
 void COptionsDialog::FillFontPage() {
   IDialogView& v = *view_;
   families_ = deps_.listFamilies();
-  v.SetListColumns(kFontList, {{"フォント", 220}});
+  v.SetListColumns(kFontList, {{"フォント", 236}});
   std::vector<DialogListRow> rows;
   for (const std::string& name : families_) rows.push_back(DialogListRow{{name}, false, kWhite, 0});
   v.SetListRows(kFontList, rows);

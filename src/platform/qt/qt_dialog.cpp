@@ -95,6 +95,8 @@ void QtDialogView::Build(const DialogTemplate& dialog) {
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setShowGrid(true);
         table->verticalHeader()->hide();
+        // Rows of plain text need no more room than a line.
+        if (!spec.checkable) table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
         table->horizontalHeader()->setSectionsMovable(true);
         table->horizontalHeader()->setHighlightSections(false);
         c.widget = table;
@@ -372,6 +374,9 @@ void QtDialogView::SelectListRows(int id, const std::vector<int>& rows) {
     if (r >= 0 && r < table->rowCount())
       table->selectionModel()->select(table->model()->index(r, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  // The player sees the selection the dialog opens with.
+  if (!rows.empty() && rows.front() >= 0 && rows.front() < table->rowCount())
+    table->scrollTo(table->model()->index(rows.front(), 0));
 }
 
 std::vector<int> QtDialogView::SelectedListRows(int id) const {

@@ -12,9 +12,9 @@ TEST(CommandList, OpensCentredOverTheMainWindowWithTheFocusOnClose) {
     HostRect owner;
     int x, y;
   } cases[] = {
-      {{0, 0, 800, 600}, 210, 114},
-      {{100, 50, 901, 701}, 310, 189},  // odd sizes: integer halves
-      {{-300, -20, 500, 580}, -90, 94},
+      {{0, 0, 800, 600}, 190, 114},
+      {{100, 50, 901, 701}, 290, 189},  // odd sizes: integer halves
+      {{-300, -20, 500, 580}, -110, 94},
   };
   for (const auto& c : cases) {
     CCommandList logic(c.owner);
