@@ -11,6 +11,7 @@ void CGameApp::OpenOptionsDialog(int page) {
   OptionsDialogDeps deps;
   deps.files = &scriptFiles;
   deps.font = &fontDraw;
+  deps.owner = host->MainWindowFrame();
   COptionsDialog dialog(systemData, page, deps);
   host->RunModalDialog(OptionsDialog(), dialog);
   if (dialog.Applied()) ApplyOptions(dialog.VoiceReplayAtOpening());

@@ -1,6 +1,7 @@
 #include "tools/command_list.h"
 
 #include "platform/messages.h"
+#include "tools/dialog_placement.h"
 
 namespace {
 
@@ -49,11 +50,6 @@ const DialogTemplate& CommandListDialog() {
     return t;
   }();
   return dialog;
-}
-
-void CentreOver(const HostRect& owner, int width, int height, int& x, int& y) {
-  x = owner.left + (owner.right - owner.left) / 2 - width / 2;
-  y = owner.top + (owner.bottom - owner.top) / 2 - height / 2;
 }
 
 void CCommandList::OnInit(IDialogView& view) {

@@ -10,10 +10,6 @@ constexpr int kCommandListClose = 1080;
 // The template of dialog 119.
 const DialogTemplate& CommandListDialog();
 
-// The top-left corner that puts a width × height box's centre on the owner's centre (integer
-// halves).
-void CentreOver(const HostRect& owner, int width, int height, int& x, int& y);
-
 class CCommandList : public IDialogLogic {
  public:
   explicit CCommandList(const HostRect& owner) : owner_(owner) {}

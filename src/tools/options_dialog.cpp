@@ -8,6 +8,7 @@
 #include "base/byte_codec.h"
 #include "text/font_draw.h"
 #include "text/font_families.h"
+#include "tools/dialog_placement.h"
 #include "tools/volume_picture.h"
 
 namespace {
@@ -191,6 +192,12 @@ COptionsDialog::COptionsDialog(SystemData& live, int page, const OptionsDialogDe
 
 void COptionsDialog::OnInit(IDialogView& view) {
   view_ = &view;
+  if (!deps_.owner.Empty()) {
+    int width = 0, height = 0, x = 0, y = 0;
+    view.GetFrameSize(width, height);
+    CentreOver(deps_.owner, width, height, x, y);
+    view.SetPosition(x, y);
+  }
   view.ShowTab(page_);
   FillPage();
 }

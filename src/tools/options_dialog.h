@@ -9,6 +9,7 @@
 
 #include "persist/system_data.h"
 #include "platform/dialog.h"
+#include "platform/host.h"
 
 class CFontDraw;
 class IScriptFiles;
@@ -73,6 +74,8 @@ struct OptionsDialogDeps {
   // installed fonts through fontconfig when not given.
   std::function<std::vector<std::string>()> listFamilies;
   std::function<std::string(const std::string&)> matchFamily;
+  // The main window: the dialog opens centred over it (not placed when empty).
+  HostRect owner;
 };
 
 class COptionsDialog : public IDialogLogic {

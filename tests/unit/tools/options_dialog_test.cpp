@@ -270,6 +270,17 @@ TEST_F(OptionsDialogTest, ReadColourControlsFollowTheirCheckBox) {
   EXPECT_EQ(live.readColour[2], 30);
 }
 
+TEST_F(OptionsDialogTest, OpensCentredOverTheMainWindow) {
+  OptionsDialogDeps deps;
+  deps.listFamilies = [] { return std::vector<std::string>{}; };
+  deps.owner = HostRect{100, 50, 901, 701};
+  COptionsDialog logic(live, 1, deps);
+  ScriptedDialogView v(OptionsDialog(), logic, nullptr, nullptr);
+  v.Open();
+  EXPECT_EQ(v.X(), 500 - OptionsDialog().width / 2);
+  EXPECT_EQ(v.Y(), 375 - OptionsDialog().height / 2);
+}
+
 TEST_F(OptionsDialogTest, OpensAtTheAskedPageAndSelectsTheStoredOrMatchedFace) {
   for (int page = 1; page <= 4; ++page) {
     Open(page);
