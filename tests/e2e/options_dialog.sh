@@ -102,6 +102,34 @@ check "cancelled: the music plays on at full level ($mix)" test "$(nth "$mix" 4)
 check "cancelled: the settings file keeps the volume" test "$(od -An -tu4 -j10700 -N4 "$WORK/cancelled.game/sys/system.dat" | tr -d ' ')" = 0
 check "applied: the settings file keeps the new volume" test "$(od -An -tu4 -j10700 -N4 "$WORK/applied.game/sys/system.dat" | tr -d ' ')" = 100
 
+# ---- the text speed takes effect at the next page ----
+cat > "$WORK/speed.txt" <<'S'
+<WinClear>
+あ<KW>
+<WinClear>
+いろはにほへとちりぬるを<KW>
+<KW>
+#
+S
+gs_game "$WORK/speedgame" "$WORK/speed.txt"
+for name in slow fast; do
+  change=""
+  [ "$name" = slow ] || change="menu 40110
+dlg-slider 1037 10
+dlg-click 1029"
+  gs_run "$WORK/speedgame" "$name" speed.txt "wait 30
+$change
+wait 3
+click 400 300
+wait 3
+shot page.png"
+  # The right half of the second page's line.
+  gs_measure "$name" "$WORK/$name/page.png" 180 432 120 30
+done
+gs_measure_all
+check "the default speed is still revealing the line ($(gs_lit slow))" test "$(gs_lit slow)" -eq 0
+check "the fastest speed shows the whole line at once ($(gs_lit fast))" test "$(gs_lit fast)" -gt 20
+
 # ---- the same through the real window ----
 if [ -x "$WINDOWED" ]; then
   mkdir -p "$WORK/qt"
