@@ -1,0 +1,110 @@
+#include "screens/date_window.h"
+
+#include "effects/transitions/fades.h"
+#include "persist/system_data.h"
+#include "platform/clock.h"
+#include "screens/screen_drawing.h"
+
+CDateWindow::CDateWindow() : CMsgReceiver("CDateWindow") {
+  CTask::name = "CDateWindow::EventProc";
+  SetProc<&CDateWindow::Frame>(0);
+}
+
+CDateWindow::~CDateWindow() {
+  if (deps_.tasks && deps_.tasks->Contains(this)) deps_.tasks->Remove(this);
+  if (deps_.receivers) deps_.receivers->Forget(this);
+}
+
+bool CDateWindow::IsWhiteArgument(const char* argument) {
+  return argument && (argument[0] == 'W' || argument[0] == 'w') && argument[1] == 0;
+}
+
+void CDateWindow::Start(const StoryDate& date, bool white, CWaitLink& waiter) {
+  date_ = date;
+  white_ = white ? 1 : 0;
+  state_ = 0;
+  endRequested_ = 0;
+  running_ = true;
+  fadeWait_.Reset();
+  CopyScreen(before_, deps_.backBuffer);
+  killRequested = 0;
+  removePending = 0;
+  suspended = 0;
+  if (deps_.gameReceiver) deps_.gameReceiver->disabled = 1;
+  if (deps_.receivers) deps_.receivers->AddReceiver(this, 0);
+  if (deps_.tasks) deps_.tasks->Add(this, kPriorityNormal);
+  waiter.WaitFor(completion_);
+}
+
+uint32_t CDateWindow::FadeMs() const { return CutShort() ? 0 : kFadeMs; }
+
+bool CDateWindow::CutShort() const {
+  return (deps_.options && deps_.options->effectsCut) || (deps_.skipping && deps_.skipping());
+}
+
+void CDateWindow::DrawCard(CDirectDrawSurface* target) const {
+  if (!target || !target->HasPixels() || !deps_.font) return;
+  const int paper = white_ ? 255 : 0, ink = white_ ? 0 : 255;
+  target->FillRect(0, 0, target->Width(), target->Height(), paper, paper, paper);
+  // Opaque, so that the anti-aliased edges blend with the paper.
+  if (target->alpha.Empty()) target->alpha.Create(target->Width(), target->Height());
+  target->alpha.Fill(255);
+  TextLook look;
+  look.size = kTextSize;
+  look.style = 2;
+  look.r = look.g = look.b = ink;
+  look.wideAdvance = kTextSize;
+  look.narrowAdvance = kTextSize / 2;
+  DrawTextCharacters(*deps_.font, target, date_.Text().c_str(), kDateX, kDateY, look);
+  DrawTextCharacters(*deps_.font, target, date_.WeekdayName(), kWeekdayX, kWeekdayY, look);
+}
+
+int CDateWindow::Frame() {
+  if (!running_ || fadeWait_.Poll()) return 0;
+  CDirectDrawSurface* back = deps_.backBuffer;
+  switch (state_) {
+    case 0: state_ = 1; break;
+    case 1:
+      CopyScreen(old_, back);
+      CopyScreen(new_, back);
+      DrawCard(&new_);
+      CrossFadeScreen(deps_.cross, back, &old_, &new_, FadeMs(), fadeWait_);
+      state_ = 2;
+      break;
+    case 2:
+      holdStart_ = TimeGetTime();
+      state_ = 3;
+      break;
+    case 3:
+      if (endRequested_ || CutShort() || TimeGetTime() - holdStart_ >= kHoldMs) state_ = 4;
+      break;
+    case 4:
+      CopyScreen(old_, back);
+      CrossFadeScreen(deps_.cross, back, &old_, &before_, FadeMs(), fadeWait_);
+      state_ = 5;
+      break;
+    default: End(); break;
+  }
+  return 0;
+}
+
+int CDateWindow::WndProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+  if (!running_ || fadeWait_.waiting) return 0;
+  if (message == WM_LBUTTONUP || (message == WM_KEYUP && wParam == VK_RETURN)) {
+    if (state_ == 3) endRequested_ = 1;
+    return 1;
+  }
+  return message == WM_KEYUP ? 1 : 0;
+}
+
+void CDateWindow::End() {
+  running_ = false;
+  state_ = 0;
+  killRequested = 1;
+  removePending = 1;
+  if (deps_.gameReceiver) deps_.gameReceiver->disabled = 0;
+  completion_.Signal();
+  before_.Release();
+  old_.Release();
+  new_.Release();
+}
