@@ -280,6 +280,9 @@ void CGameApp::OnCommand(int command) {
     case 40103:
       if (ScreenRunning()) PostGameScreenAction(kActionLoad);
       break;
+    case kCommandFlowChart:
+      if (ScreenRunning()) PostGameScreenAction(kActionFlowChart);
+      break;
     case 40047: RequestQuit(); break;
     case 40015:
       SetFullScreenCommand(false);

@@ -21,6 +21,9 @@
 #include "persist/system_data.h"
 #include "persist/system_files.h"
 #include "resources/archive.h"
+#include "screens/date_window.h"
+#include "screens/flow_chart.h"
+#include "screens/schedule_screen.h"
 #include "script/game_main.h"
 #include "script/message_window_hook.h"
 #include "script/picture_source.h"
@@ -48,7 +51,11 @@ enum GameScreenAction {
   kActionLoad = 9,
   kActionToggleAuto = 10,
   kActionToggleSkip = 11,
+  kActionFlowChart = 6,
 };
+
+// The menu command of the flow chart (システム menu).
+constexpr int kCommandFlowChart = 40130;
 
 class CGameApp : public CKRVApp {
  public:
@@ -121,6 +128,10 @@ class CGameApp : public CKRVApp {
   CGameSaves saves{*this};
   // The two movie players of MoviePlay.
   CMovies movies;
+  // The screens the story opens: the date card, the schedule screen and the flow chart.
+  CDateWindow dateWindow;
+  CScheduleScreen schedule;
+  CFlowChart flowChart;
   // The before and after pictures of the screens' transitions; the window parts' pictures.
   CDirectDrawSurface workA, workB, winParts, nameChips;
   // The backlog: the ring the message window fills and the screen that shows it.
@@ -169,12 +180,18 @@ class CGameApp : public CKRVApp {
   void OnStoryFinished();
   // The message-window task follows the game screen: windows shown, a transition running.
   void UpdateWindowTask();
+  // The game screen's requests for the screens it does not draw itself; true when one opened.
+  bool OpenGameScreen(int action);
+  // The flow chart's menu item is enabled while it could open.
+  void UpdateFlowChartCommand();
+  void ConnectScreens();
   void ShowError(const char* text);
   // Tells the player once per run (standard error and the log) that sys/ cannot be written.
   void ReportUnwritableSystemFolder();
   bool unwritableReported_ = false;
 
   std::unique_ptr<CVirtualSoundPump> soundPump_;
+  int flowChartCommandEnabled_ = -1;
 };
 
 extern CGameApp* g_app;

@@ -69,6 +69,8 @@ void CGameApp::ConnectGameObjects() {
   hooks.weather = &bindings;
   hooks.gameScreen = &gameMain;
   hooks.movies = &movies;
+  hooks.date = &bindings;
+  hooks.schedule = &bindings;
 
   MessageWindowDeps deps;
   deps.font = &fontDraw;
@@ -102,16 +104,10 @@ void CGameApp::ConnectGameObjects() {
   g.confirm = &confirmBox;
   g.icons = &icons;
   g.onReturnToTitle = [this] { OnStoryFinished(); };
-  g.openScreen = [this](int action) {
-    if (action == kActionSave) OpenSave();
-    else if (action == kActionLoad) OpenLoad();
-    else if (action >= 1 && action <= 4) OpenOptionsDialog(action);
-    else if (action == kActionOptions) OpenOptionsDialog(1);
-    else return false;
-    return true;
-  };
   g.backlog = &history;
+  g.openScreen = [this](int action) { return OpenGameScreen(action); };
   gameMain.SetDeps(g);
+  ConnectScreens();
 
   MovieEnv m;
   m.tasks = &tasks;
@@ -156,8 +152,63 @@ void CGameApp::ApplySoundSettings() {
   gameSound.ApplySoundSettings(s);
 }
 
+void CGameApp::ConnectScreens() {
+  ScreenDeps s;
+  s.tasks = &tasks;
+  s.receivers = &window.Receivers();
+  s.backBuffer = BackBuffer();
+  s.pictures = &pictArc;
+  s.font = &fontDraw;
+  s.options = &systemData;
+  s.variables = &variableBinding;
+  s.cross = &transitions->ScreenCross();
+  s.gameReceiver = &gameMain;
+  s.skipping = [this] { return gameMain.skipMode != 0; };
+  s.enableCommand = [this](int command, bool on) { EnableCommand(command, on); };
+  s.inRecollection = [this] { return gameMain.sceneMode != 0; };
+  dateWindow.SetDeps(s);
+  schedule.SetDeps(s);
+  flowChart.SetDeps(s);
+}
+
+bool CGameApp::OpenGameScreen(int action) {
+  if (action == kActionSave) {
+    OpenSave();
+    return true;
+  }
+  if (action == kActionLoad) {
+    OpenLoad();
+    return true;
+  }
+  if (action >= 1 && action <= 4) {
+    OpenOptionsDialog(action);
+    return true;
+  }
+  if (action == kActionOptions) {
+    OpenOptionsDialog(1);
+    return true;
+  }
+  if (action == kActionFlowChart) {
+    // Not available: the request is dropped, as the menu item is greyed then.
+    if (flowChart.OpenFromGame(gameMain.waitLink)) UpdateFlowChartCommand();
+    return true;
+  }
+  return false;
+}
+
+void CGameApp::UpdateFlowChartCommand() {
+  const int enabled = gameMain.Running() && !flowChart.IsOpen() && flowChart.IsAvailable() ? 1 : 0;
+  if (enabled == flowChartCommandEnabled_) return;
+  flowChartCommandEnabled_ = enabled;
+  EnableCommand(kCommandFlowChart, enabled != 0);
+}
+
 void CGameApp::UpdateWindowTask() {
-  mesWinDraw.windowVisible = gameMain.Running() && !gameMain.windowsHidden && systemData.windowShown ? 1 : 0;
+  UpdateFlowChartCommand();
+  // The screens draw the whole back buffer themselves; the windows stay under them.
+  const bool screenShown = dateWindow.Running() || schedule.Running() || flowChart.IsOpen();
+  mesWinDraw.windowVisible =
+      gameMain.Running() && !gameMain.windowsHidden && systemData.windowShown && !screenShown ? 1 : 0;
   mesWinDraw.effectRunning = transitions && transitions->AnyRunning() ? 1 : 0;
   // The game screen draws the wait mark itself, over the area it restores from its screen.
   mesWinDraw.waitingForClick = 0;

@@ -93,3 +93,13 @@ void CScriptBindings::MarkPictureSeen(const char* name) {
 }
 
 void CScriptBindings::SetBackgroundPicture(const char* name) { app_.scene.SetBackgroundPicture(name); }
+
+void CScriptBindings::ShowDate(ScriptEngine& engine, const ParsedCommand& command) {
+  IScriptVariables* variables = engine.Variables();
+  const StoryDate date = StoryDate::FromValue(variables ? variables->Evaluate("日付") : 0);
+  app_.dateWindow.Start(date, CDateWindow::IsWhiteArgument(command.Arg(0)), app_.gameMain.waitLink);
+}
+
+void CScriptBindings::PlayStart(ScriptEngine&) { app_.schedule.PlayStart(app_.gameMain.waitLink); }
+
+void CScriptBindings::PlayEnd(ScriptEngine&) { app_.schedule.PlayEnd(app_.gameMain.waitLink); }

@@ -11,7 +11,9 @@ class CScriptBindings : public ISoundHook,
                         public ITransitionHook,
                         public IWeatherHook,
                         public IImageSlots,
-                        public ITransitionScene {
+                        public ITransitionScene,
+                        public IDateHook,
+                        public IScheduleHook {
  public:
   explicit CScriptBindings(CGameApp& app) : app_(app) {}
 
@@ -33,6 +35,10 @@ class CScriptBindings : public ISoundHook,
   // ITransitionScene
   void MarkPictureSeen(const char* name) override;
   void SetBackgroundPicture(const char* name) override;
+  // IDateHook: the date card of "日付"; IScheduleHook: the schedule screen.
+  void ShowDate(ScriptEngine& engine, const ParsedCommand& command) override;
+  void PlayStart(ScriptEngine& engine) override;
+  void PlayEnd(ScriptEngine& engine) override;
 
  private:
   CGameApp& app_;

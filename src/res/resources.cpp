@@ -11,7 +11,8 @@ MenuItem Popup(const char* text, std::vector<MenuItem> items) { return MenuItem{
 std::vector<MenuItem> ShippedPopups() {
   return {
       Popup("システム(&S)", {Item("タイトルへ戻る(&R)", 40088), Separator(), Item("セーブ(&S)", 40102),
-                            Item("ロード(&L)", 40103), Separator(), Item("終了(&X)", 40047)}),
+                            Item("ロード(&L)", 40103), Separator(), Item("フローチャート(&F)", 40130), Separator(),
+                            Item("終了(&X)", 40047)}),
       Popup("画面(&W)", {Toggle("ｳｨﾝﾄﾞｳ", 40015), Toggle("ﾌﾙｽｸﾘｰﾝ", 40016)}),
       Popup("サウンド(&O)", {Toggle("ｻｳﾝﾄﾞをﾐｭｰﾄ(&A)", 40107), Separator(), Toggle("BGMをﾐｭｰﾄ(&B)", 40108),
                              Toggle("SEをﾐｭｰﾄ(&E)", 40038), Toggle("Voiceをﾐｭｰﾄ(&V)", 40043)}),
