@@ -24,6 +24,9 @@ void AddTransitionPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddTitlePictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 // The extras menu, gallery, recollection and music room.
 void AddExtrasPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
+// The schedule screen and the flow chart.
+void AddSchedulePictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
+void AddFlowChartPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddMusicJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddEffectJobs(std::vector<Job>& jobs, const OutputDirs& out);
 // The opening movie.

@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
   AddTransitionPictureJobs(jobs, dirs);
   AddTitlePictureJobs(jobs, dirs);
   AddExtrasPictureJobs(jobs, dirs);
+  AddSchedulePictureJobs(jobs, dirs);
+  AddFlowChartPictureJobs(jobs, dirs);
 
   std::atomic<size_t> next{0};
   std::atomic<bool> allOk{true};
