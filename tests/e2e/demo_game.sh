@@ -17,14 +17,14 @@ cp "$data"/*.arc "$game/"
 stats() { python3 "$(dirname "$0")/lib/png_stats.py" "$@"; }
 
 # play NAME LINE_Y STRIP_Y: clicks on text choice line LINE_Y and picture choice strip STRIP_Y
-# until the story ends; shots along the way.
+# until the story ends, and on the first command of the schedule days; shots along the way.
 play() {
   local name=$1 line=$2 strip=$3
   {
-    # The opening movie (6 s), then the first scene fades in.
+    # The opening movie (6 s), the date card, then the first scene fades in.
     echo "wait 75"
     echo "shot movie.png"
-    echo "wait 185"
+    echo "wait 270"
     echo "shot first.png"
     for i in $(seq 700); do
       echo "move 100 $line"
@@ -32,6 +32,8 @@ play() {
       echo "wait 4"
       echo "move 400 $strip"
       echo "click 400 $strip"
+      echo "wait 4"
+      echo "click 500 168"
       echo "wait 4"
     done
     echo "shot last.png"
@@ -70,6 +72,8 @@ check "branches differ" test "$(value a 好感度) $(value b 好感度) $(value 
     echo "wait 2"
     echo "move 400 225"
     echo "click 400 225"
+    echo "wait 2"
+    echo "click 500 168"
     echo "wait 2"
   done
   echo "vars end.txt"

@@ -9,6 +9,7 @@
 
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "screens/schedule_screen.h"
 #include "script/script_engine.h"
 #include "resources/script_files.h"
 #include "script/variable_binding.h"
@@ -39,6 +40,23 @@ std::vector<const ChoiceRecord*> Offered(const ChoiceRecord* records, bool pictu
     if (picture ? r.kind == 1 : r.text[0] != 0) offered.push_back(&r);
   }
   return offered;
+}
+
+// The buttons the schedule screen offers now, as their "SEL_PID" values (the end button last).
+std::vector<int> OfferedSchedule(VariableTable& table) {
+  const char* prefix = CScheduleScreen::PrefixOf(table.GetValue("SEL_CID"));
+  std::vector<int> pids;
+  for (int b = 0; b < CScheduleScreen::kCommands; ++b)
+    if (table.GetValue(CScheduleScreen::CommandVariable(prefix, b).c_str()) == 1) pids.push_back(CScheduleScreen::PidOf(b));
+  pids.push_back(CScheduleScreen::PidOf(CScheduleScreen::kEndButton));
+  return pids;
+}
+
+bool IsPlayStart(const ScriptEngine& e) {
+  std::string name = e.command.name;
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return name == "playstart";
 }
 
 std::string Where(const ScriptEngine& e) {
@@ -79,6 +97,14 @@ Outcome Play(ScriptEngine& engine, VariableTable& table, const char* start, cons
         out.ok = false;
         return out;
       }
+    } else if (code == kResultTransition && IsPlayStart(engine)) {
+      // The player's pick on the schedule screen, as the screen writes it.
+      std::vector<int> offered = OfferedSchedule(table);
+      size_t point = out.choiceCounts.size();
+      out.choiceCounts.push_back(int(offered.size()));
+      int pid = offered[size_t(point < path.size() ? path[point] : 0)];
+      table.SetValue("SEL_PID", pid);
+      route += (route.empty() ? "" : " > ") + std::string("PID") + std::to_string(pid);
     } else if (code == kResultEnd) {
       std::string text;
       int line = 0;
