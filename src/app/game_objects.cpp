@@ -189,7 +189,7 @@ bool CGameApp::OpenGameScreen(int action) {
     return true;
   }
   if (action == kActionFlowChart) {
-    // Not available: the request is dropped, as the menu item is greyed then.
+    // Not available: the request is dropped (the menu item is greyed then).
     if (flowChart.OpenFromGame(gameMain.waitLink)) UpdateFlowChartCommand();
     return true;
   }
@@ -197,7 +197,9 @@ bool CGameApp::OpenGameScreen(int action) {
 }
 
 void CGameApp::UpdateFlowChartCommand() {
-  const int enabled = gameMain.Running() && !flowChart.IsOpen() && flowChart.IsAvailable() ? 1 : 0;
+  // As the command acts only while the game screen runs and waits for nothing, the item is
+  // greyed during transitions and the other screens too.
+  const int enabled = ScreenRunning() && !flowChart.IsOpen() && flowChart.IsAvailable() ? 1 : 0;
   if (enabled == flowChartCommandEnabled_) return;
   flowChartCommandEnabled_ = enabled;
   EnableCommand(kCommandFlowChart, enabled != 0);
