@@ -3,6 +3,7 @@
 // (flow_parts.bmp); per page the map with its scenes as quiet boxes joined by lines, and the
 // marker sheet with a translucent lit frame at each marker's cell (the scene's name shows
 // through) and the lit back button at the page's cell.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -34,14 +35,19 @@ const std::map<std::string, std::u32string>& SceneNames() {
   return names;
 }
 
-// A marker without a name of its own is numbered on its page.
-std::u32string NameOf(const FlowPage& page, int i) {
+// A marker without a name of its own is a day of its route, counted on from the route's
+// earlier pages (each page begins where the one before it ended).
+std::u32string NameOf(int p, int i) {
+  const FlowPage& page = FlowChartPage(p);
   auto it = SceneNames().find(page.markers[i].variable);
   if (it != SceneNames().end()) return it->second;
   if (i == 0) return U"はじまり";
   if (i == page.markerCount - 1) return page.markers[i].width >= 130 ? U"エンディング" : U"つづく";
+  int day = i;
+  const int first = p >= 5 ? 5 : 1;  // route 2's pages are 5–8, route 1's 1–4
+  for (int q = first; q < p; ++q) day += FlowChartPage(q).markerCount - 2;
   std::u32string n;
-  for (char c : std::to_string(i + 2)) n += char32_t(c);
+  for (char c : std::to_string(day)) n += char32_t(c);
   return n + U"日";
 }
 
@@ -110,8 +116,9 @@ Canvas PagePicture(int p) {
     c.RoundRect(float(m.x), float(m.y), float(m.x + m.width), float(m.y + m.height), 6, WithAlpha(kNavy, 0.95f));
     c.RoundRect(float(m.x) + 2, float(m.y) + 2, float(m.x + m.width) - 2, float(m.y + m.height) - 2, 5,
                 Hex(0x2a3658));
-    const int px = m.width <= 40 ? 11 : 14;
-    text.DrawCentred(c, NameOf(page, i), px, m.x + m.width / 2.0f, m.y + m.height / 2.0f, kDim);
+    const std::u32string name = NameOf(p, i);
+    const int px = std::min(m.width <= 40 ? 11 : 14, (m.width - 8) / int(name.size()));
+    text.DrawCentred(c, name, px, m.x + m.width / 2.0f, m.y + m.height / 2.0f, kDim);
   }
   BackPlate(c, text, kFlowBackX, kFlowBackY, false);
   return c;
