@@ -6,8 +6,10 @@
 # real window.
 source "$(dirname "$0")/lib/common.bash"
 
+# The demo archives of this build, or those named by KRV_GAME_DATA, and the generated scripts
+# and tables beside them.
 data="${KRV_GAME_DATA:-$KRV_BUILD_DIR/game/data}"
-gen="$KRV_BUILD_DIR/game/gen/script"
+gen="${data%/data}/gen/script"
 if [ ! -e "$data/Pict.arc" ] || [ ! -d "$gen" ]; then
   echo "the demo game is not built; nothing to play"
   exit 0
