@@ -189,17 +189,17 @@ TEST_F(QtHostTest, TheWindowStaysInsideTheScreensAvailableArea) {
 TEST_F(QtHostTest, OnlyTheTogglesAreCheckable) {
   int checkable = 0, named = 0;
   const std::vector<QAction*> actions = Actions(host_->Window()->menuBar()->actions());
-  EXPECT_EQ(actions.size(), 21u);
+  EXPECT_EQ(actions.size(), 22u);
   for (QAction* action : actions) {
     const QString text = action->text();
     if (text == QString::fromUtf8("終了(&X)") || text == QString::fromUtf8("セーブ(&S)") ||
-        text == QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報(&V)")) {
+        text == QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報(&V)") || text == QString::fromUtf8("フローチャート(&F)")) {
       ++named;
       EXPECT_FALSE(action->isCheckable()) << text.toStdString();
     }
     checkable += action->isCheckable();
   }
-  EXPECT_EQ(named, 3);
+  EXPECT_EQ(named, 4);
   EXPECT_EQ(checkable, 10);
   // A command still arrives from an item without a mark, and leaves it unmarked.
   for (QAction* action : Actions(host_->Window()->menuBar()->actions()))
