@@ -23,6 +23,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) cl.help = true;
     else if (!std::strcmp(a, "--version")) cl.version = true;
     else if (!std::strcmp(a, "--headless")) cl.headless = true;
+    else if (!std::strcmp(a, "--log")) cl.log = true;
     else if (!std::strcmp(a, "--dir")) { if (const char* v = value(i, a)) cl.dir = v; }
     else if (!std::strcmp(a, "--input")) { if (const char* v = value(i, a)) cl.input = v; }
     else if (!std::strcmp(a, "--dump")) { if (const char* v = value(i, a)) cl.dump = v; }
@@ -62,6 +63,7 @@ const char* CommandLineHelp() {
          "  --pixel-format F      the display's pixel format: 555, 565, 888 or 8888 (default 8888)\n"
          "  /USEDIB               draw in 24-bit DIB mode\n"
          "  --archive-key KEY     open archives packed with another index key\n"
+         "  --log                 write every diagnostic to standard error as file:line: message\n"
          "  --headless            run without a window (virtual clock), driven by --input\n"
          "  --input FILE          headless: the input script\n"
          "  --dump DIR            headless: where 'shot' and 'vars' write their files\n"

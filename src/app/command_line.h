@@ -8,6 +8,7 @@ struct CommandLine {
   bool headless = false;
   bool help = false;
   bool version = false;
+  bool log = false;        // --log: every diagnostic also on standard error, as file:line: message
   std::string dir;         // --dir: change into it first
   std::string input;       // --input FILE (headless)
   std::string dump;        // --dump DIR (headless)

@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/game_app.h"
+#include "base/diagnostics.h"
 #include "base/log.h"
 #include "graphics/display_format.h"
 #include "platform/clock.h"
@@ -58,6 +59,7 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
     return 0;
   }
   if (!realHostFactory) cl.headless = true;
+  SetDiagnosticsToStderr(cl.log);
   if (cl.archiveKeyGiven) {
     if (!IsValidDataKey(cl.archiveKey)) {
       std::fprintf(stderr, "mirasol: the archive key must be printable ASCII, at most 259 characters\n");

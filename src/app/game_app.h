@@ -186,6 +186,10 @@ class CGameApp : public CKRVApp {
   void UpdateFlowChartCommand();
   void ConnectScreens();
   void ShowError(const char* text);
+  // A start-up failure: the message box, and on standard error its text and the detail (the
+  // folder searched and the file missed).
+  void StartupError(const char* text, const std::string& detail);
+  std::string TableDetail(const char* name) const;
   // Tells the player once per run (standard error and the log) that sys/ cannot be written.
   void ReportUnwritableSystemFolder();
   bool unwritableReported_ = false;

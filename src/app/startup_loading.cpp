@@ -5,6 +5,7 @@
 #include "app/game_app.h"
 #include "base/log.h"
 #include "graphics/ddraw_manager.h"
+#include "platform/encoding.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "resources/csv_table.h"
@@ -13,7 +14,41 @@
 
 namespace {
 constexpr const char* kMovieSkipKey = "ムービーの読み飛ばし";
+
+// A start-up failure on standard error: the box text, then what was searched and missed.
+void ReportStartupFailure(const char* boxText, const std::string& detail) {
+  std::fprintf(stderr, "mirasol: %s\nmirasol: %s\n", Cp932ToUtf8(boxText).c_str(), Cp932ToUtf8(detail).c_str());
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// Why an archive could not be had: missing in its folder, or there but unreadable.
+std::string ArchiveDetail(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!FileExists(path)) return name + " is missing in the folder " + FolderOf(path);
+  return path + " cannot be opened as an archive (damaged, or packed with another key)";
+}
+
 }  // namespace
+
+std::string CGameApp::TableDetail(const char* name) const {
+  if (!looseDataFolder.empty()) {
+    const std::string path = JoinPath(JoinPath(looseDataFolder, "csv"), name);
+    return FileExists(path) ? path + " cannot be read" : std::string(name) + " is missing in the folder " +
+                                                             JoinPath(looseDataFolder, "csv") + "/";
+  }
+  if (!scriptArc.Find(name)) return std::string(name) + " is missing in " + scriptArc.Path();
+  return std::string(name) + " in " + scriptArc.Path() + " cannot be read";
+}
+
+void CGameApp::StartupError(const char* text, const std::string& detail) {
+  ReportStartupFailure(text, detail);
+  ShowError(text);
+}
 
 int CGameApp::StartupLoading() {
   CArchive* archives[] = {&scriptArc, &pictArc, &bgmArc, &seArc, &voiceArc};
@@ -26,28 +61,28 @@ int CGameApp::StartupLoading() {
     if (!FileExists(d.installPath + "Script.arc")) {
       char text[512];
       std::snprintf(text, sizeof text, "%sファイルがありません", "Script.arc");
-      ShowError(text);
+      StartupError(text, "Script.arc is missing in the folder " + FolderOf(d.scriptArcPath));
       return 0;
     }
     scriptArc.SetKey(key.c_str());
     if (!scriptArc.Open(d.scriptArcPath.c_str())) {
-      ShowError("スクリプトのアーカイブがありません");
+      StartupError("スクリプトのアーカイブがありません", ArchiveDetail(d.scriptArcPath));
       return 0;
     }
   }
   pictArc.SetKey(key.c_str());
   if (!pictArc.Open(d.pictArcPath.c_str())) {
-    ShowError("画像のアーカイブがありません");
+    StartupError("画像のアーカイブがありません", ArchiveDetail(d.pictArcPath));
     return 0;
   }
   bgmArc.SetKey(key.c_str());
   if (!bgmArc.Open(d.bgmArcPath.c_str())) {
-    ShowError("ＢＧＭのアーカイブがありません");
+    StartupError("ＢＧＭのアーカイブがありません", ArchiveDetail(d.bgmArcPath));
     return 0;
   }
   seArc.SetKey(key.c_str());
   if (!seArc.Open(d.seArcPath.c_str())) {
-    ShowError("ＳＥのアーカイブがありません");
+    StartupError("ＳＥのアーカイブがありません", ArchiveDetail(d.seArcPath));
     return 0;
   }
   voiceArc.SetKey(key.c_str());
@@ -59,17 +94,17 @@ int CGameApp::StartupLoading() {
 
   CArchive* tables = looseDataFolder.empty() ? &scriptArc : nullptr;
   if (!variables.LoadVariables("num.csv", tables, looseDataFolder)) {
-    ShowError("変数データの読み込みに失敗しました");
+    StartupError("変数データの読み込みに失敗しました", TableDetail("num.csv"));
     return 0;
   }
   if (!LoadTable("iconlist.csv", tables, looseDataFolder, iconTable)) {
-    ShowError("アイコンリストの読み込みに失敗しました");
+    StartupError("アイコンリストの読み込みに失敗しました", TableDetail("iconlist.csv"));
     return 0;
   }
   if (!LoadTable("highlight.csv", tables, looseDataFolder, highlightTable))
-    ShowError("マスクCSVデータの読み込みに失敗しました");
+    StartupError("マスクCSVデータの読み込みに失敗しました", TableDetail("highlight.csv"));
   if (!LoadTable("name_plate.csv", tables, looseDataFolder, namePlateTable))
-    ShowError("名前プレートデータの読み込みに失敗しました");
+    StartupError("名前プレートデータの読み込みに失敗しました", TableDetail("name_plate.csv"));
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "base/diagnostics.h"
 #include "platform/clock.h"
 #include "resources/archive.h"
 
@@ -73,7 +74,11 @@ int CSoundChannel::Load(int loadKind, const char* file) {
       kind = loadKind;
       SetFileName(file);
       result = 0;
+    } else if (!image.empty()) {
+      Diagnose("the sound %s cannot be decoded", file);
     }
+  } else if (archive_ && archive_->IsOpen() && file && *file) {
+    Diagnose("the sound %s is not in %s", file, archive_->ShortName().c_str());
   }
   if (InTaskList()) buffer.SetVolume(fadeTarget);
   return result;

@@ -217,3 +217,8 @@ int CArchive::ReadEntry(const ArchiveEntry& entry, const char* name, uint8_t* bu
   if (cacheable) cache_.Insert(name, buffer, entry.unpackedSize);
   return 1;
 }
+
+std::string CArchive::ShortName() const {
+  const size_t slash = path_.find_last_of('/');
+  return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+}

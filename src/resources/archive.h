@@ -60,6 +60,8 @@ class CArchive {
   // Every index entry in index order (duplicates and unreadable entries included).
   const std::vector<ArchiveEntry>& Entries() const { return entries_; }
   const std::string& Path() const { return path_; }
+  // The archive's file name without its folder ("Pict.arc"), for messages.
+  std::string ShortName() const;
   const std::string& Key() const { return key_; }
   CArchiveCache& Cache() { return cache_; }
   const CArchiveCache& Cache() const { return cache_; }

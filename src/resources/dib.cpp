@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/diagnostics.h"
 #include "base/log.h"
 #include "resources/archive.h"
 #include "resources/bmp_layouts.h"
@@ -188,7 +189,14 @@ int CDIB::Read(const char* path, CArchive* archive) {
   size_t size = 0;
   if (archive) {
     uint32_t n = 0;
-    if (!archive->GetSize(path, n) || n == 0 || n > kMaxFileSize) return kFailed;
+    if (!archive->GetSize(path, n) || n == 0) {
+      if (archive->IsOpen()) Diagnose("the picture %s is not in %s", path, archive->ShortName().c_str());
+      return kFailed;
+    }
+    if (n > kMaxFileSize) {
+      Diagnose("the picture %s is too large", path);
+      return kFailed;
+    }
     buffer.reset(new (std::nothrow) uint8_t[n]);
     if (!buffer) return kFailed;
     if (!archive->Read(path, buffer.get(), n)) return kFailed;
@@ -209,6 +217,7 @@ int CDIB::Read(const char* path, CArchive* archive) {
     size = got;
   }
   int result = Parse(buffer.get(), size);
+  if (result != kOk && archive) Diagnose("the picture %s cannot be decoded", path);
   if (result == kUnsupported && archive) g_log.Printf("CDIB::Readで無効なフォーマットのファイル %s", path);
   if (result == kOk) CopyName(fileName, path);
   return result;

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "base/byte_codec.h"
+#include "base/diagnostics.h"
 #include "resources/script_files.h"
 #include "base/script_messages.h"
 #include "state/script_variables.h"
@@ -113,6 +114,8 @@ int ScriptEngine::LoadScript(const char* fileName) {
     result = cached ? IScriptFiles::kRead : files_->ReadFile(name, text);
   }
   if (result != IScriptFiles::kRead) {
+    if (result == IScriptFiles::kNotFound) Diagnose("the script file %s is missing", name);
+    else Diagnose("the script file %s cannot be read", name);
     if (!loose && result == IScriptFiles::kNotFound) ShowScriptMessage("スクリプトサイズが取得できませんでした");
     else if (!loose && result == IScriptFiles::kNoMemory) ShowScriptMessage("スクリプト領域確保できませんでした");
     else ShowScriptMessage("スクリプトファイルが読み込めませんでした");
@@ -133,7 +136,10 @@ int ScriptEngine::LoadScript(const char* fileName) {
 
 int ScriptEngine::GotoLabel(const char* label) {
   const int index = program.FindLabel(label ? label : "");
-  if (index < 0) return 0;
+  if (index < 0) {
+    Diagnose("the label %s is not found in %s", label && *label ? label : "(empty)", state.fileName);
+    return 0;
+  }
   state.counter = index;
   currentStop = CountStops(index);
   return 1;
@@ -151,7 +157,10 @@ int ScriptEngine::ParseCommand(const std::string& statement) {
   if (statement.empty() || statement[0] != '<') return kResultContinue;
   if (ParseTag(statement, command) == kResultError) return kResultError;
   const ScriptCommandInfo* info = FindScriptCommand(command.name);
-  if (!info) return kResultContinue;
+  if (!info) {
+    Diagnose("unknown command %s", command.name);
+    return kResultContinue;
+  }
   lastCommand_ = info;
   return RunParserCommand(*info);
 }
@@ -190,6 +199,7 @@ int ScriptEngine::RunParserCommand(const ScriptCommandInfo& info) {
           CopyField(r.text, sizeof r.text, c.Arg(2));
         } else {
           CopyField(r.text, sizeof r.text, c.Arg(1));
+          Diagnose("choice %d has no label", n);
         }
       }
       return kResultExecute;
@@ -557,6 +567,7 @@ int ScriptEngine::Step() {
     return kResultEnd;
   }
   const int index = state.counter++;
+  SetDiagnosticSource(state.fileName, s->line);
   std::string observed;
   if (hooks_.observer) observed = s->text;
   const unsigned char first = static_cast<unsigned char>(s->text[0]);

@@ -1,9 +1,11 @@
 #include "script/variable_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "base/diagnostics.h"
 #include "platform/host.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -67,7 +69,12 @@ void VariableTable::LoadFromText(std::string_view text) {
   const size_t firstEnd = text.find('\n');
   if (firstEnd == std::string_view::npos) return;  // nothing but the heading
   for (std::string_view line : SplitTableLines(text.substr(firstEnd + 1))) {
-    if (count_ >= kSlots) break;
+    if (count_ >= kSlots) {
+      const size_t offset = static_cast<size_t>(line.data() - text.data());
+      const int lineNumber = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n'));
+      DiagnoseAt("num.csv", lineNumber, "row dropped: the table holds at most %d variables", kSlots);
+      break;
+    }
     std::vector<std::string_view> fields = SplitTableFields(line);
     VariableSlot& slot = slots_[count_++];
     CopyTableField(slot.name, sizeof slot.name, fields[0]);

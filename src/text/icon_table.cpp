@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "resources/archive.h"
 
 namespace {
@@ -22,7 +23,9 @@ int CIconTable::Parse(const uint8_t* bytes, size_t size) {
   if (!bytes) return 1;
   size_t pos = 0;
   bool heading = true;
-  while (pos < size && count_ < kMaxEntries) {
+  int line = 0;
+  while (pos < size) {
+    ++line;
     size_t end = pos;
     while (end < size && bytes[end] != '\n') ++end;
     size_t lineEnd = end;
@@ -30,6 +33,9 @@ int CIconTable::Parse(const uint8_t* bytes, size_t size) {
     const size_t next = end + 1;
     if (heading) {
       heading = false;
+    } else if (lineEnd > pos && count_ >= kMaxEntries) {
+      DiagnoseAt(kFileName, line, "row dropped: the table holds at most %d icons", kMaxEntries);
+      break;
     } else if (lineEnd > pos) {
       // fields: unused, name, file
       size_t c1 = pos;
@@ -45,6 +51,8 @@ int CIconTable::Parse(const uint8_t* bytes, size_t size) {
           CopyField(e.file, sizeof e.file, bytes + c2 + 1, c3 - c2 - 1);
         }
         ++count_;
+      } else {
+        DiagnoseAt(kFileName, line, "row dropped: it has no name field");
       }
     }
     pos = next;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/diagnostics.h"
 #include "persist/system_data.h"
 #include "platform/encoding.h"
 #include "text/icon_table.h"
@@ -89,6 +90,12 @@ void LayoutRuby(MessagePage& page, const RubyRecord& ruby, const MessageCell& ba
   }
 }
 
+// Whether cells of the page are left unplaced past the last line.
+bool Overflows(const MessagePage& page) {
+  const int count = std::clamp(page.cellCount, 0, MessagePage::kMaxCells);
+  return count > 0 && page.cells[count - 1].y == kUnplaced;
+}
+
 }  // namespace
 
 void AppendText(MessagePage& page, const WindowSettings& windowSettings, std::string_view text,
@@ -98,6 +105,8 @@ void AppendText(MessagePage& page, const WindowSettings& windowSettings, std::st
   settings.charWidth = std::clamp(settings.charWidth, 0, kRightEdge);
   settings.charHeight = std::clamp(settings.charHeight, 0, 600);
   page.cellCount = std::clamp(page.cellCount, 0, MessagePage::kMaxCells);
+  const bool overflowedBefore = Overflows(page) || page.cellCount == MessagePage::kMaxCells;
+  bool dropped = false;
   for (size_t i = 0; i < text.size() && text[i] && page.cellCount < MessagePage::kMaxCells;) {
     MessageCell& cell = page.cells[page.cellCount];
     cell = MessageCell{};
@@ -123,8 +132,12 @@ void AppendText(MessagePage& page, const WindowSettings& windowSettings, std::st
     RecordColour(cell, page, settings, system);
     ++page.cellCount;
     i += len;
+    dropped = page.cellCount >= MessagePage::kMaxCells && i < text.size() && text[i];
   }
   Typeset(page, settings);
+  if (!overflowedBefore && (dropped || Overflows(page)))
+    Diagnose("the page overflows its window (more than %d lines or %d characters)", kMaxLines,
+             MessagePage::kMaxCells);
 }
 
 void AppendRuby(MessagePage& page, const WindowSettings& settings, std::string_view base,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/diagnostics.h"
 #include "effects/transitions/fades.h"
 #include "graphics/surface.h"
 #include "platform/clock.h"
@@ -32,6 +33,7 @@ int CInstantChange::Refuse(const char* code) {
   ReleaseFrames();
   std::string text = "InstantChange.csvの定義に誤りがあります。";
   text += code;
+  Diagnose("%s", text.c_str());
   if (env_) env_->ShowError(text.c_str());
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/diagnostics.h"
 #include "base/no_case.h"
 #include "effects/effect_tables.h"
 #include "graphics/surface.h"
@@ -100,6 +101,7 @@ bool CTransitionSet::AnyRunning() const {
 SceneTransitionResult CTransitionSet::StartScene(const SceneTransitionRequest& r,
                                                  CWaitLink& waiter) {
   const TransitionKind kind = FindTransitionKind(r.kind.c_str());
+  if (kind == TransitionKind::kUnknown) Diagnose("unknown transition kind %s", r.kind.c_str());
   CDirectDrawSurface* scrollSurface = r.scrollSurface ? r.scrollSurface : r.newPicture;
   int started = 0;
   switch (kind) {
@@ -197,6 +199,7 @@ CTransition* CTransitionSet::FindEffect(EffectKind kind) {
 SceneTransitionResult CTransitionSet::StartEffect(const SceneTransitionRequest& r,
                                                   CWaitLink& waiter) {
   const EffectKind kind = FindEffectKind(r.kind.c_str());
+  if (kind == EffectKind::kUnknown) Diagnose("unknown effect kind %s", r.kind.c_str());
   CTransition* t = FindEffect(kind);
   if (!t || !r.screen || !r.newPicture) return SceneTransitionResult::kShownAtOnce;
   CopyWholeSurface(r.screen, r.newPicture);
