@@ -126,6 +126,8 @@ int ScriptEngine::LoadScript(const char* fileName) {
     StashProgram();
     program.Tokenize(text);
     programName_ = loose ? std::string() : lowered;
+    if (program.DroppedFromLine())
+      DiagnoseAt(name, program.DroppedFromLine(), "a tag or label is not closed: the rest of the script is dropped");
   }
   state.counter = 0;
   lastCommand_ = nullptr;

@@ -37,6 +37,7 @@ void ScriptProgram::Clear() {
   firstLabel_.clear();
   stopsUpTo_.clear();
   firstEndMarker_ = -1;
+  droppedFromLine_ = 0;
 }
 
 void ScriptProgram::Push(std::string& buffer, int line) {
@@ -108,7 +109,10 @@ int ScriptProgram::Tokenize(std::string_view text) {
         AppendChar(name, text, j, len);
         j += len;
       }
-      if (!closed) break;  // an unterminated label is dropped with the rest of the text
+      if (!closed) {  // an unterminated label is dropped with the rest of the text
+        droppedFromLine_ = line;
+        break;
+      }
       firstLabel_.emplace(name, Count());
       labels_.push_back(ScriptLabel{std::move(name), Count()});
       i = j + 1;
@@ -117,9 +121,12 @@ int ScriptProgram::Tokenize(std::string_view text) {
       bool closed = false;
       buffer.clear();
       size_t j = i;
+      const int startLine = line;
+      int linesInside = 0;
       while (j < n) {
         const char d = text[j];
         const size_t len = CharLength(text, j);
+        if (text[j] == '\n' || (text[j] == '\r' && LineEnd(text, j) == 1)) ++linesInside;
         AppendChar(buffer, text, j, len);
         j += len;
         if (len == 1) {
@@ -133,9 +140,11 @@ int ScriptProgram::Tokenize(std::string_view text) {
       }
       if (!closed) {
         buffer.clear();  // an unterminated tag is dropped
+        droppedFromLine_ = line;
         break;
       }
-      Push(buffer, line);
+      Push(buffer, startLine);
+      line += linesInside;
       i = j;
     } else if (IsSpeakerOpen(text, i)) {
       readSpeaker();

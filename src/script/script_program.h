@@ -8,7 +8,7 @@
 
 struct ScriptStatement {
   std::string text;  // at most kMaxStatementBytes bytes
-  int line = 0;      // 1-based line on which the statement ends
+  int line = 0;      // 1-based line on which the statement starts
 };
 
 struct ScriptLabel {
@@ -39,6 +39,8 @@ class ScriptProgram {
   // a two-byte character never count); −1 when one of them begins with "#". Positions past
   // the end count the whole list. Computed once per Tokenize, so each call is O(1).
   int CountStops(int index) const;
+  // The line of an unterminated tag or label that dropped the rest of the text; 0 when none.
+  int DroppedFromLine() const { return droppedFromLine_; }
 
  private:
   void Push(std::string& buffer, int line);
@@ -49,6 +51,7 @@ class ScriptProgram {
   std::unordered_map<std::string, int> firstLabel_;  // name -> index of its first label
   std::vector<int> stopsUpTo_;  // stopsUpTo_[i] = "<KW>" statements among 0 … i
   int firstEndMarker_ = -1;
+  int droppedFromLine_ = 0;
 };
 
 // The cp932 speaker brackets "【" and "】".

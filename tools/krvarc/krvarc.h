@@ -17,6 +17,8 @@ int PackCommand(const ToolArgs& args);
 int ListCommand(const ToolArgs& args);
 int ExtractCommand(const ToolArgs& args);
 int VerifyCommand(const ToolArgs& args);
+// Prints every problem of a game as file:line: message on standard output; 1 when there is one.
+int LintCommand(const ToolArgs& args);
 
 // Opening an archive for the inspecting commands; false with a reason.
 class CArchive;

@@ -16,6 +16,9 @@ const char kUsage[] =
     "  krvarc list ARC [--key KEY]\n"
     "  krvarc extract ARC [--key KEY] [-o DIR] [NAME...]\n"
     "  krvarc verify ARC [--key KEY]\n"
+    "  krvarc lint DIR [--key KEY]\n"
+    "      checks a game without running it: DIR holds the five archives, or the loose\n"
+    "      folders script/ (and csv/), pict/, bgm/, se/, voice/; Movie/ in both cases\n"
     "KEY is the archive index key (printable ASCII); without --key the engine's default is used.\n";
 
 // Options may stand anywhere after the command; "--" ends them.
@@ -75,14 +78,16 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseArgs(argc, argv, args, error)) return Fail(error);
   const bool packing = command == "pack";
-  if (command != "pack" && command != "list" && command != "extract" && command != "verify") {
+  if (command != "pack" && command != "list" && command != "extract" && command != "verify" &&
+      command != "lint") {
     return Fail("unknown command " + command + " (try krvarc --help)");
   }
-  if (args.positional.empty()) return Fail(command + ": the archive is missing");
+  if (args.positional.empty()) return Fail(command + (command == "lint" ? ": the game folder is missing" : ": the archive is missing"));
   if (!packing && (args.compress || args.toCp932)) return Fail("--compress and --to-cp932 belong to pack");
   if (command != "extract" && !args.outDir.empty()) return Fail("-o belongs to extract");
   if (packing) return PackCommand(args);
   if (command == "list") return ListCommand(args);
   if (command == "extract") return ExtractCommand(args);
+  if (command == "lint") return LintCommand(args);
   return VerifyCommand(args);
 }
