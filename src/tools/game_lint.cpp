@@ -105,7 +105,9 @@ class Linter {
       for (const ScriptLabel& l : s.program.Labels()) s.labels.insert(l.name);
     }
     if (!scripts_.count("main.txt")) Problem("main.txt", 0, "there is no main.txt: the story starts there");
+    CheckExtras();
     for (auto& [lowered, s] : scripts_) CheckScript(s);
+    CheckSystemPictures();
     CheckPictures();
     return std::move(problems_);
   }
@@ -137,8 +139,6 @@ class Linter {
     if (name.size() > 31) Problem(file, line, "the picture name " + U(name) + " is longer than 31 bytes");
     if (!files_.Has(GameFileKind::kPicture, name))
       Problem(file, line, "the picture " + U(name) + " is not in " + files_.PlaceOf(GameFileKind::kPicture));
-    else
-      usedPictures_.insert(Lower(name));
   }
 
   void LoadTables() {
@@ -203,8 +203,48 @@ class Linter {
         Problem("InstantChange.csv", 0, "the frame " + U(sequence) + "_" + std::to_string(i) + " is missing");
         continue;
       }
-      NeedPicture("InstantChange.csv", 0, std::string(SplitTableFields(entry)[0]));
+      NeedPicture("InstantChange.csv", 0, std::string(SplitTableFields(entry)[0]));  // entry outlives the view
     }
+  }
+
+  // The extras' tables, when the game has them: every picture, piece of music and scene they
+  // name exists.
+  void CheckExtras() {
+    auto read = [&](const char* name, CKeyValueFile& table) {
+      std::string text;
+      if (!files_.ReadText(name, text, problems_)) return false;
+      table.Parse(text.data(), text.size());
+      return true;
+    };
+    auto count = [](const CKeyValueFile& table) { return std::min(1000, std::max(0, ReadLeadingInt(table.Get("count")))); };
+    CKeyValueFile cg, bgm, mem;
+    if (read("extra_cg.csv", cg))
+      for (int i = 0; i < count(cg); ++i) {
+        const std::string row = cg.Get("cg" + std::to_string(i));
+        for (std::string_view picture : SplitTableFields(row))
+          if (!picture.empty()) NeedPicture("extra_cg.csv", 0, std::string(picture) + ".bmp");
+      }
+    if (read("extra_bgm.csv", bgm))
+      for (int i = 0; i < count(bgm); ++i) {
+        const std::string row = bgm.Get("bgm" + std::to_string(i));
+        const std::string music = std::string(SplitTableFields(row)[0]) + ".ogg";
+        if (!files_.Has(GameFileKind::kBgm, music))
+          Problem("extra_bgm.csv", 0, "the music " + U(music) + " is not in " + files_.PlaceOf(GameFileKind::kBgm));
+      }
+    if (read("extra_mem.csv", mem))
+      for (int i = 0; i < count(mem); ++i) {
+        const std::string row = mem.Get("mem" + std::to_string(i));
+        const auto fields = SplitTableFields(row);
+        const std::string key = "mem" + std::to_string(i);
+        if (fields.size() < 2) {
+          Problem("extra_mem.csv", 0, key + ": expected script,variable");
+          continue;
+        }
+        if (!scripts_.count(Lower(std::string(fields[0]) + ".txt")))
+          Problem("extra_mem.csv", 0, key + ": the scene script " + U(std::string(fields[0])) + ".txt is missing");
+        if (variables_.FindSlot(std::string(fields[1]).c_str()) < 0)
+          Problem("extra_mem.csv", 0, key + ": the variable " + U(std::string(fields[1])) + " is not declared in num.csv");
+      }
   }
 
   void NeedLabel(const Script& s, int line, const std::string& label, const std::string& file) {
@@ -300,7 +340,11 @@ class Linter {
         CheckText(s, line, arg(0), cells);
         if (arg(1).size() > 15) Problem(s.name, line, "the ruby is longer than 15 bytes and is cut");
         break;
-      case Id::kBgSet: case Id::kWinImage: case Id::kSltMaskSet: NeedPicture(s.name, line, arg(0)); break;
+      case Id::kBgSet: case Id::kWinImage: NeedPicture(s.name, line, arg(0)); break;
+      case Id::kSltMaskSet:
+        NeedPicture(s.name, line, arg(0));
+        pictureChoices_ = true;
+        break;
       case Id::kChrSet: NeedPicture(s.name, line, arg(1)); break;
       case Id::kChrSetParts:
         if (Lower(arg(1)) != "del") NeedPicture(s.name, line, arg(1));
@@ -368,6 +412,18 @@ class Linter {
     }
   }
 
+  // The pictures the engine itself draws with.
+  void CheckSystemPictures() {
+    const GameFileKind pict = GameFileKind::kPicture;
+    const std::string place = files_.PlaceOf(pict);
+    if (!files_.Has(pict, "WIN_PARTS.BMP"))
+      problems_.push_back({place, 0, "WIN_PARTS.BMP is missing: the message window is drawn without its frame and buttons"});
+    if (plates_.Count() > 0 && !files_.Has(pict, "NAMECHIP.BMP"))
+      problems_.push_back({place, 0, "NAMECHIP.BMP is missing: name_plate.csv has plates but there is nothing to draw them from"});
+    if (pictureChoices_ && !files_.Has(pict, "hit.BMP"))
+      problems_.push_back({place, 0, "hit.BMP is missing: picture choices show no hover picture"});
+  }
+
   // Every picture of the game decodes; a 32-bit picture whose alpha is 0 everywhere shows as
   // nothing (some editors write such files).
   void CheckPictures() {
@@ -398,7 +454,7 @@ class Linter {
   std::unique_ptr<SystemData> system_;
   CKeyValueFile instantChange_;
   std::map<std::string, Script> scripts_;  // lowered name -> script
-  std::set<std::string> usedPictures_;
+  bool pictureChoices_ = false;
 };
 
 }  // namespace

@@ -101,6 +101,7 @@ main.txt:19: the movie nomovie.mpg is not in Movie/
 main.txt:20: the jump goes to the missing script file nofile.txt
 Pict.arc:broken.bmp: the picture cannot be decoded
 Pict.arc:zeroalpha.bmp: a 32-bit picture whose alpha is 0 everywhere: it shows as nothing
+Pict.arc: WIN_PARTS.BMP is missing: the message window is drawn without its frame and buttons
 EXPECTED
 check "lint: every line is file:line: message" test -z "$(grep -v '^[^:]*:[^:]*: ' "$WORK/lint.out")"
 

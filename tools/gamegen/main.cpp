@@ -18,8 +18,9 @@
 #include "jobs.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "script_check.h"
 #include "story_walk.h"
+#include "tools/game_files.h"
+#include "tools/game_lint.h"
 #include "utf8.h"
 
 namespace {
@@ -64,6 +65,19 @@ bool CopyText(const std::string& from, const std::string& to) {
     return false;
   }
   return ok;
+}
+
+// The lint over the generated folder; its problems go to standard error as file:line: message.
+bool LintOutput(const std::string& out) {
+  CGameFiles files;
+  std::string error;
+  if (!files.Open(out, "", error)) {
+    std::fprintf(stderr, "gamegen: %s\n", error.c_str());
+    return false;
+  }
+  const std::vector<LintProblem> problems = LintGame(files);
+  for (const LintProblem& p : problems) std::fprintf(stderr, "%s\n", FormatLintProblem(p).c_str());
+  return problems.empty();
 }
 
 bool MakeDirs(const std::string& path) {
@@ -134,8 +148,10 @@ int main(int argc, char** argv) {
   for (std::thread& t : pool) t.join();
   ok &= allOk;
 
-  // The walk needs sound scripts: it runs only when the checks found nothing.
-  if (ok && CheckScripts(dirs)) ok &= WalkStory(dirs, verbose);
+  // The output is a folder of loose files in the lint's layout: the game is checked by the same
+  // lint authors run on theirs. The walk needs sound scripts: it runs only when the lint found
+  // nothing.
+  if (ok && LintOutput(out)) ok &= WalkStory(dirs, verbose);
   else ok = false;
   if (!ok) {
     std::fprintf(stderr, "gamegen: the game data has errors (see above)\n");
