@@ -7,6 +7,7 @@
 #include "app/game_app.h"
 #include "base/diagnostics.h"
 #include "base/log.h"
+#include "tools/debug_settings.h"
 #include "graphics/display_format.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_host.h"
@@ -55,7 +56,7 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
     return 0;
   }
   if (cl.version) {
-    std::printf("mirasol 0.1.0\n");
+    std::printf(IsDebugConfiguration() ? "mirasol 0.1.0 (debug configuration)\n" : "mirasol 0.1.0\n");
     return 0;
   }
   if (!realHostFactory) cl.headless = true;

@@ -32,6 +32,7 @@ int CGameApp::MessageLoop() {
   width = ClientWidth();
   height = ClientHeight();
   dataDirectory = installation.Data().installPath;
+  if (IsDebugConfiguration()) ApplyDebugSettings();
   // Only one copy runs, so any temporary found now was left by a write that a crash cut short.
   for (const char* folder : {"sys", "save"}) RemoveStaleTemporaries(JoinPath(dataDirectory, folder));
   // The pattern transitions' table is part of the start-up loading: without it the game ends.
@@ -42,7 +43,7 @@ int CGameApp::MessageLoop() {
   }
   if (InputScriptDriver* driver = GetHost() ? GetHost()->InputDriver() : nullptr)
     driver->SetVariableDump([this] { return DumpVariables(); });
-  window.SetMenu(LoadMenuResource(kMenuShipped));
+  window.SetMenu(LoadMenuResource(IsDebugConfiguration() ? kMenuDebug : kMenuShipped));
   LoadSystemSettings();
   tasks.Sweep();
   tasks.Add(&draw, kPriorityFlip);
@@ -85,6 +86,7 @@ bool CGameApp::RunFrame() {
   tasks.Run(0);
   tasks.Run(1);
   tasks.EndFrame();
+  if (looseScripts) WatchLooseScript();
   if (!systemFiles.Tick(TimeGetTime())) ReportUnwritableSystemFolder();
   Sleep(1);
   if (quitAnswered == 1) {
@@ -111,16 +113,20 @@ bool CGameApp::RunFrame() {
 }
 
 void CGameApp::LoadSystemSettings() {
-  game.SetScriptFiles(&scriptFiles);
+  game.SetScriptFiles(ScriptSource());
   game.SetVariables(&variableBinding);
   game.SetSystemData(&systemData);
   game.SetReadFlags(&readFlags);
-  LoadSystemData(systemData, dataDirectory, &variableBinding, &scriptFiles);
+  LoadSystemData(systemData, dataDirectory, &variableBinding,
+                 looseTables ? static_cast<IScriptFiles*>(looseTables.get()) : &scriptFiles);
   RefreshMenuChecks();
   if (systemData.displayMode == 1) SetFullScreenCommand(true);
   // Without read flags the story runs as if nothing had been read; the interpreter is not
   // given flags it cannot use.
-  if (!readFlags.LoadReadFlags(dataDirectory, scriptFiles)) {
+  // Loose scripts keep no read flags.
+  if (looseScripts) {
+    game.SetReadFlags(nullptr);
+  } else if (!readFlags.LoadReadFlags(dataDirectory, scriptFiles)) {
     ShowError("既読が初期化されていません");
     game.SetReadFlags(nullptr);
   }
@@ -272,6 +278,7 @@ void CGameApp::OnKeyUp(int key) {
 }
 
 void CGameApp::OnCommand(int command) {
+  if (OnDebugCommand(command)) return;
   switch (command) {
     case 40088: ReturnToTitle(false); break;
     case 40102:

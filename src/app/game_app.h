@@ -42,6 +42,9 @@
 #include "text/message_window.h"
 #include "text/name_plates.h"
 #include "text/page_draw.h"
+#include "platform/paths.h"
+#include "tools/debug_settings.h"
+#include "tools/script_watch.h"
 
 // Actions the game screen takes from the menu and keys (numbers of the game screen's pending
 // actions).
@@ -141,6 +144,15 @@ class CGameApp : public CKRVApp {
   std::vector<uint8_t> iconTable, highlightTable, namePlateTable;
   // Loose data files instead of the archives (debug configuration only; empty when shipped).
   std::string looseDataFolder;
+  // The debug configuration: its settings (all zero when shipped), the loose scripts and tables,
+  // and what the watch of the current loose script last saw.
+  DebugSettings debugSettings;
+  std::unique_ptr<CFolderScriptFiles> looseScripts, looseTables;
+  CScriptWatch scriptWatch{FileChangeStamp};
+  // Where scripts come from: the loose folder in the debug configuration, else Script.arc.
+  IScriptFiles* ScriptSource();
+  // Re-reads the current script from its loose file (the menu's reload, and a change on disk).
+  bool ReloadScript();
   CommandLine commandLine;
   int quitAnswered = 0;
   int movieSkip = 0;
@@ -186,6 +198,13 @@ class CGameApp : public CKRVApp {
   void UpdateFlowChartCommand();
   void ConnectScreens();
   void ShowError(const char* text);
+  // Debug configuration: reads debug.ini and switches the log, the diagnostics, the loose files
+  // and the per-command stops on as it says.
+  void ApplyDebugSettings();
+  // Once a second: reloads the current loose script when its file changed on disk.
+  void WatchLooseScript();
+  // The debug menu's commands; false for other ids.
+  bool OnDebugCommand(int command);
   // A start-up failure: the message box, and on standard error its text and the detail (the
   // folder searched and the file missed).
   void StartupError(const char* text, const std::string& detail);

@@ -1,6 +1,7 @@
 // File-system helpers: '/' joins, existence checks, directory creation, the folders the system
 // keeps its locks and configuration in, and safe whole-file writes.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // The directory with exactly one trailing '/'.
 std::string WithTrailingSlash(const std::string& dir);
 bool FileExists(const std::string& path);
+// The file's modification time in nanoseconds and its size folded into one stamp that changes
+// whenever the file is rewritten; 0 when the file cannot be had.
+uint64_t FileChangeStamp(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates the directory (one level); true when it exists afterwards.
 bool MakeDirectory(const std::string& path);

@@ -136,6 +136,28 @@ int ScriptEngine::LoadScript(const char* fileName) {
   return 1;
 }
 
+int ScriptEngine::ReloadScript() {
+  std::string text;
+  if (!files_ || !state.fileName[0] || files_->ReadFile(state.fileName, text) != IScriptFiles::kRead) {
+    Diagnose("the script file %s cannot be read again", state.fileName);
+    return 0;
+  }
+  const std::string lowered = LoweredName(state.fileName);
+  for (size_t i = cache_.size(); i-- > 0;)
+    if (cache_[i].name == lowered) cache_.erase(cache_.begin() + static_cast<ptrdiff_t>(i));
+  const int oldCount = program.Count();
+  program.Tokenize(text);
+  if (program.DroppedFromLine())
+    DiagnoseAt(state.fileName, program.DroppedFromLine(), "a tag or label is not closed: the rest of the script is dropped");
+  // A counter past the end stays past the end (the story was over); any other counter keeps its
+  // index, or takes the last statement that still exists.
+  if (state.counter >= oldCount) state.counter = program.Count();
+  else if (state.counter >= program.Count()) state.counter = program.Count() > 0 ? program.Count() - 1 : 0;
+  lastCommand_ = nullptr;
+  currentStop = CountStops(state.counter);
+  return 1;
+}
+
 int ScriptEngine::GotoLabel(const char* label) {
   const int index = program.FindLabel(label ? label : "");
   if (index < 0) {

@@ -43,6 +43,10 @@ class ScriptEngine {
 
   // 1, or 0 after the load's message (state and program then stay as they were).
   int LoadScript(const char* fileName);
+  // Reads the current script again (an author edited it) and goes on at the same statement
+  // index, or at the last statement when the file became shorter. 1, or 0 when it cannot be read
+  // (the program then stays as it was).
+  int ReloadScript();
   // 1 and the counter at the label; 0 when the label does not exist.
   int GotoLabel(const char* label);
   int FindLabel(const char* label) const { return program.FindLabel(label); }
