@@ -8,6 +8,22 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "tools/debug_window.h"
+
+namespace {
+
+bool EndsWithTxt(const std::string& name) {
+  return name.size() > 4 && (name.compare(name.size() - 4, 4, ".txt") == 0 || name.compare(name.size() - 4, 4, ".TXT") == 0);
+}
+
+// basePath and its script/ folder, made when missing.
+bool MakeFolderFor(const std::string& basePath, const std::string& folder) {
+  if (DirectoryExists(folder)) return true;
+  if (!DirectoryExists(basePath)) MakeDirectory(basePath);
+  return MakeDirectory(folder);
+}
+
+}  // namespace
 
 void CGameApp::ApplyDebugSettings() {
   ReadDebugSettings(debugSettings, dataDirectory);
@@ -40,9 +56,47 @@ void CGameApp::WatchLooseScript() {
     ReloadScript();
 }
 
+void CGameApp::OpenDebugWindow(int page) {
+  IHost* host = GetHost();
+  if (!host) return;
+  CDebugWindow::Services services;
+  const std::string looseFolder = JoinPath(debugSettings.basePath, "script");
+  if (looseScripts) {
+    for (const std::string& name : ListFolder(looseFolder))
+      if (EndsWithTxt(name)) services.scripts.push_back(name);
+  } else {
+    for (const ArchiveEntry& e : scriptArc.Entries())
+      if (EndsWithTxt(e.name) && scriptArc.Find(e.name) == &e) services.scripts.push_back(e.name);
+  }
+  services.reload = [this] { return ReloadScript(); };
+  if (scriptArc.IsOpen() && debugSettings.basePath[0]) {
+    services.copy = [this, looseFolder](const std::string& name) -> std::string {
+      // Names come from the archive's index: nothing may lead outside the folder.
+      if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) return "このスクリプトはコピーできません";
+      const std::string target = JoinPath(looseFolder, name);
+      if (FileExists(target)) return target + " は既にあります";
+      uint32_t size = 0;
+      std::string text;
+      if (scriptArc.GetSize(name.c_str(), size)) {
+        text.resize(size);
+        if (size && !scriptArc.Read(name.c_str(), text.data(), text.size())) text.clear();
+      }
+      if (text.empty() || !MakeFolderFor(debugSettings.basePath, looseFolder) ||
+          !WriteFileAtomically(target, text.data(), text.size()))
+        return target + " に書き込めませんでした";
+      return target + " にコピーしました";
+    };
+  }
+  CDebugWindow window(variables, game, std::move(services), page);
+  host->RunModalDialog(CDebugWindow::Template(), window);
+}
+
 bool CGameApp::OnDebugCommand(int command) {
   if (!IsDebugConfiguration()) return false;
   switch (command) {
+    case 40019:
+      OpenDebugWindow(CDebugWindow::kScriptPage);
+      return true;
     case 40049: {
       char text[32];
       std::snprintf(text, sizeof text, "%d", BackBuffer() ? BackBuffer()->FormatCode() : 0);

@@ -203,6 +203,8 @@ class CGameApp : public CKRVApp {
   void ApplyDebugSettings();
   // Once a second: reloads the current loose script when its file changed on disk.
   void WatchLooseScript();
+  // The debug window at a page (1 variables, 2 scripts).
+  void OpenDebugWindow(int page);
   // The debug menu's commands; false for other ids.
   bool OnDebugCommand(int command);
   // A start-up failure: the message box, and on standard error its text and the detail (the

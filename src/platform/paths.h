@@ -13,6 +13,9 @@ bool FileExists(const std::string& path);
 // whenever the file is rewritten; 0 when the file cannot be had.
 uint64_t FileChangeStamp(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// The names of the regular files in a folder (not its sub-folders, not names starting with "."),
+// sorted; empty when the folder cannot be read.
+std::vector<std::string> ListFolder(const std::string& dir);
 // Creates the directory (one level); true when it exists afterwards.
 bool MakeDirectory(const std::string& path);
 // True when the directory exists and this process may create files in it.

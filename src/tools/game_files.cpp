@@ -1,7 +1,5 @@
 #include "tools/game_files.h"
 
-#include <dirent.h>
-
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "resources/archive.h"
@@ -25,19 +23,6 @@ constexpr Layout kLayouts[] = {
     {GameFileKind::kBgm, "Bgm.arc", "bgm"},          {GameFileKind::kSe, "Se.arc", "se"},
     {GameFileKind::kVoice, "Voice.arc", "voice"},
 };
-
-std::vector<std::string> FilesOf(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] == '.') continue;
-      const std::string path = JoinPath(dir, e->d_name);
-      if (FileExists(path) && !DirectoryExists(path)) names.emplace_back(e->d_name);
-    }
-    closedir(d);
-  }
-  return names;
-}
 
 // Strictly valid UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(const std::string& s) {
@@ -72,10 +57,10 @@ bool CGameFiles::Open(const std::string& dir, const std::string& archiveKey, std
     auto& table = files_[layout.kind];
     if (loose_) {
       const std::string folder = JoinPath(dir, layout.folder);
-      for (const std::string& name : FilesOf(folder)) table[Lower(name)] = Entry{name, JoinPath(folder, name)};
+      for (const std::string& name : ListFolder(folder)) table[Lower(name)] = Entry{name, JoinPath(folder, name)};
       // Tables may also sit in csv/, as the debug configuration reads them.
       if (layout.kind == GameFileKind::kScript)
-        for (const std::string& name : FilesOf(JoinPath(dir, "csv")))
+        for (const std::string& name : ListFolder(JoinPath(dir, "csv")))
           table.emplace(Lower(name), Entry{name, JoinPath(JoinPath(dir, "csv"), name)});
       continue;
     }
@@ -97,7 +82,7 @@ bool CGameFiles::Open(const std::string& dir, const std::string& archiveKey, std
     archives_[layout.kind] = std::move(archive);
   }
   auto& movies = files_[GameFileKind::kMovie];
-  for (const std::string& name : FilesOf(JoinPath(dir, "Movie")))
+  for (const std::string& name : ListFolder(JoinPath(dir, "Movie")))
     movies[Lower(name)] = Entry{name, JoinPath(JoinPath(dir, "Movie"), name)};
   return true;
 }

@@ -1,0 +1,155 @@
+#include "tools/debug_window.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "base/no_case.h"
+#include "platform/messages.h"
+#include "script/script_engine.h"
+#include "script/variable_table.h"
+
+DialogTemplate CDebugWindow::Template() {
+  DialogTemplate t;
+  t.id = 104;
+  t.caption = "ﾃﾞﾊﾞｯｸﾞｳｨﾝﾄﾞｳ";
+  t.width = 560;
+  t.height = 440;
+  t.tabPages = {"変数", "スクリプト"};
+  auto add = [&](int id, DialogControlKind kind, const char* text, int x, int y, int w, int h, int page) {
+    DialogControlSpec c;
+    c.id = id;
+    c.kind = kind;
+    c.text = text;
+    c.x = x;
+    c.y = y;
+    c.width = w;
+    c.height = h;
+    c.page = page;
+    t.controls.push_back(c);
+    return &t.controls.back();
+  };
+  add(kTabs, DialogControlKind::kTabs, "", 8, 8, 544, 384, 0);
+  add(kNoteSystem, DialogControlKind::kLabel, "*変数の先頭が「g_」のものはシステム共通変数として扱う、", 20, 40, 520, 18, kVariablePage);
+  add(kNoteGame, DialogControlKind::kLabel, "それ以外のものはゲーム変数（１ゲーム枚にリセットされる変数）。", 20, 58, 520, 18, kVariablePage);
+  add(kVariableList, DialogControlKind::kList, "", 20, 80, 520, 260, kVariablePage);
+  add(kValueEdit, DialogControlKind::kEdit, "", 20, 350, 200, 24, kVariablePage);
+  add(kUpdate, DialogControlKind::kButton, "更新", 230, 350, 80, 24, kVariablePage);
+  add(kScriptList, DialogControlKind::kList, "", 20, 40, 200, 300, kScriptPage);
+  add(kStatement, DialogControlKind::kEdit, "", 230, 40, 310, 300, kScriptPage)->readOnly = true;
+  t.controls.back().multiLine = true;
+  add(kReload, DialogControlKind::kButton, "ﾘﾛｰﾄﾞ", 20, 350, 100, 24, kScriptPage);
+  add(kCopyScript, DialogControlKind::kButton, "選択中スクリプトコピー", 130, 350, 200, 24, kScriptPage);
+  add(kClose, DialogControlKind::kButton, "閉じる", 472, 400, 80, 28, 0);
+  return t;
+}
+
+void CDebugWindow::OnInit(IDialogView& view) {
+  view_ = &view;
+  view.SetListColumns(kVariableList, {{"変数", 180}, {"値", 90}, {"初期値", 80}, {"最小", 80}, {"最大", 80}});
+  view.SetListColumns(kScriptList, {{"スクリプト", 190}});
+  FillVariables();
+  std::vector<DialogListRow> scripts;
+  int current = -1;
+  for (size_t i = 0; i < services_.scripts.size(); ++i) {
+    DialogListRow row;
+    row.cells = {services_.scripts[i]};
+    if (EqualsNoCase(services_.scripts[i].c_str(), engine_.state.fileName)) {
+      current = static_cast<int>(i);
+      row.background = MakeColorRef(255, 255, 200);
+    }
+    scripts.push_back(row);
+  }
+  view.SetListRows(kScriptList, scripts);
+  if (current >= 0) view.SelectListRows(kScriptList, {current});
+  view.SetEnabled(kReload, static_cast<bool>(services_.reload));
+  view.SetEnabled(kCopyScript, static_cast<bool>(services_.copy));
+  ShowStatement();
+  view.ShowTab(firstPage_);
+}
+
+DialogListRow CDebugWindow::VariableRow(int slot) const {
+  const VariableSlot& v = variables_.At(slot);
+  DialogListRow row;
+  row.cells = {v.name, std::to_string(v.value), std::to_string(v.initial), std::to_string(v.minimum),
+               std::to_string(v.maximum)};
+  // System variables (kept across games) stand out.
+  if (VariableTable::IsSystemName(v.name)) row.background = MakeColorRef(225, 235, 255);
+  return row;
+}
+
+void CDebugWindow::FillVariables() {
+  rowSlots_.clear();
+  std::vector<DialogListRow> rows;
+  for (int slot = 0; slot < variables_.Count(); ++slot) {
+    if (!variables_.At(slot).name[0]) continue;
+    rowSlots_.push_back(slot);
+    rows.push_back(VariableRow(slot));
+  }
+  view_->SetListRows(kVariableList, rows);
+}
+
+void CDebugWindow::ShowStatement() {
+  const ScriptState& s = engine_.state;
+  std::string text = std::string(s.fileName) + "\r\n";
+  // The story stands after the statement it stopped at; show that one and the next.
+  auto describe = [&](const char* label, int index) {
+    const ScriptStatement* st = engine_.program.Statement(index);
+    if (!st) return;
+    text += std::string(label) + std::to_string(st->line) + "行 (" + std::to_string(index) + "): " + st->text + "\r\n";
+  };
+  describe("現在 ", s.counter - 1);
+  describe("次 ", s.counter);
+  view_->SetText(kStatement, text.c_str());
+}
+
+void CDebugWindow::OnListSelection(int id) {
+  if (id != kVariableList) return;
+  const std::vector<int> rows = view_->SelectedListRows(kVariableList);
+  if (rows.empty() || rows[0] >= static_cast<int>(rowSlots_.size())) return;
+  view_->SetText(kValueEdit, std::to_string(variables_.At(rowSlots_[rows[0]]).value).c_str());
+}
+
+void CDebugWindow::OnCommand(int id) {
+  switch (id) {
+    case kUpdate: {
+      const std::vector<int> rows = view_->SelectedListRows(kVariableList);
+      if (rows.empty() || rows[0] >= static_cast<int>(rowSlots_.size())) {
+        view_->MessageBox("変数を選んでください", "ﾃﾞﾊﾞｯｸﾞｳｨﾝﾄﾞｳ", MB_OK);
+        return;
+      }
+      const std::string text = view_->Text(kValueEdit);
+      char* end = nullptr;
+      errno = 0;
+      const long value = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+        view_->MessageBox("値は整数で入力してください", "ﾃﾞﾊﾞｯｸﾞｳｨﾝﾄﾞｳ", MB_OK);
+        return;
+      }
+      const int slot = rowSlots_[rows[0]];
+      variables_.SetValueAt(slot, static_cast<int32_t>(value));  // clamped to the variable's range
+      view_->SetListRow(kVariableList, rows[0], VariableRow(slot));
+      view_->SetText(kValueEdit, std::to_string(variables_.At(slot).value).c_str());
+      break;
+    }
+    case kReload:
+      if (services_.reload && !services_.reload())
+        view_->MessageBox("スクリプトを読み込めませんでした", "ﾃﾞﾊﾞｯｸﾞｳｨﾝﾄﾞｳ", MB_OK);
+      ShowStatement();
+      break;
+    case kCopyScript: {
+      const std::vector<int> rows = view_->SelectedListRows(kScriptList);
+      if (!services_.copy || rows.empty()) return;
+      const std::string message = services_.copy(services_.scripts[static_cast<size_t>(rows[0])]);
+      view_->MessageBox(message.c_str(), "ﾃﾞﾊﾞｯｸﾞｳｨﾝﾄﾞｳ", MB_OK);
+      break;
+    }
+    case kClose:
+      view_->EndDialog(IDCANCEL);
+      break;
+    default:
+      break;
+  }
+}
+
+void CDebugWindow::OnClose() { view_->EndDialog(IDCANCEL); }
