@@ -81,9 +81,11 @@ bool CGameFiles::Open(const std::string& dir, const std::string& archiveKey, std
       if (archive->Find(e.name)) table.emplace(Lower(e.name), Entry{e.name, std::string()});
     archives_[layout.kind] = std::move(archive);
   }
+  // Movies are played from "Movie/" beside the archives; a generated folder may call it "movie/".
   auto& movies = files_[GameFileKind::kMovie];
-  for (const std::string& name : ListFolder(JoinPath(dir, "Movie")))
-    movies[Lower(name)] = Entry{name, JoinPath(JoinPath(dir, "Movie"), name)};
+  for (const char* folder : {"Movie", "movie"})
+    for (const std::string& name : ListFolder(JoinPath(dir, folder)))
+      movies.emplace(Lower(name), Entry{name, JoinPath(JoinPath(dir, folder), name)});
   return true;
 }
 

@@ -1,7 +1,7 @@
 // The files of a game as the lint sees them, without running it: either the five archives of a
 // game folder (Script.arc, Pict.arc, Bgm.arc, Se.arc, Voice.arc) or a folder of loose files with
 // the sub-folders script/ (scripts and tables), pict/, bgm/, se/ and voice/. Movies are the
-// files of Movie/ in either layout. Texts are handed out in cp932, the code page the engine
+// files of Movie/ (or movie/) in either layout. Texts are handed out in cp932, the code page the engine
 // reads; loose UTF-8 texts are converted and every line that has no cp932 form is noted.
 #pragma once
 #include <cstdint>
