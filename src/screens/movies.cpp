@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <strings.h>
 
+#include "base/diagnostics.h"
 #include "graphics/draw.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -56,11 +57,17 @@ int CMovies::Play(const char* file) {
   CMoviePlayer& player = Current();
   if (Playing()) return 0;
   if (!IsPlainFileName(file)) {
+    Diagnose("the movie name %s is not a plain file name", file ? file : "");
     player.ShowNotFound();
     return 0;
   }
   ds.skippable = movieSkip_ && *movieSkip_ ? 1 : 0;
-  if (!player.Open(MoviePath(file).c_str())) return 0;
+  const std::string path = MoviePath(file);
+  if (!FileExists(path)) Diagnose("the movie %s is not in Movie/", file);
+  if (!player.Open(path.c_str())) {
+    if (FileExists(path)) Diagnose("the movie %s cannot be played", file);
+    return 0;
+  }
   if (waiter_) waiter_->WaitFor(player.waitLink);
   return 1;
 }

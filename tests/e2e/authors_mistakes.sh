@@ -65,6 +65,7 @@ main.txt:12: unknown command Frobnicate
 main.txt:14: the page overflows its window
 main.txt:15: choice 0 has no label
 main.txt:16: the label nolabel is not found in main.txt
+main.txt:19: the movie nomovie.mpg is not in Movie/
 main.txt:20: the script file nofile.txt is missing
 EXPECTED
 # The message boxes stay as they are.
