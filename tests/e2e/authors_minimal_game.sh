@@ -4,6 +4,9 @@
 # names the folder searched and the file missed.
 source "$(dirname "$0")/lib/common.bash"
 README="$(cd "$(dirname "$0")/../.." && pwd)/README.md"
+# The demo game of this build, or the one named by KRV_GAME_DATA (a build without the demo).
+demo="${KRV_GAME_DATA:-$KRV_BUILD_DIR/game/data}"
+[ -e "$demo/Pict.arc" ] || { echo "the demo game's archives are not built: skipped"; exit 77; }
 cd "$WORK"
 
 mkdir -p mygame/script mygame/pict mygame/bgm mygame/se mygame/voice
@@ -25,7 +28,7 @@ info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(row) * h, 2835, 2835,
 head = struct.pack('<2sIHHI', b'BM', 54 + len(row) * h, 0, 0, 54)
 open(sys.argv[1], 'wb').write(head + info + row * h)
 PY
-"$KRVARC" extract "$KRV_BUILD_DIR/game/data/Pict.arc" -o mygame/pict WIN_PARTS.BMP NAMECHIP.BMP > /dev/null
+"$KRVARC" extract "$demo/Pict.arc" -o mygame/pict WIN_PARTS.BMP NAMECHIP.BMP > /dev/null
 
 # The README's commands, as written, with the game run on the headless host.
 cat > in.txt <<'IN'
@@ -56,8 +59,8 @@ check "--log: no mistake" test ! -s run.err
 check "the packed game is there" test -s mygame/data/Script.arc
 check "the left way was taken" contains dump/way.txt "道=1"
 
-# The lint passes the demo game, packed and as the generated folder.
-check "lint passes the demo (archives)" "$KRVARC" lint "$KRV_BUILD_DIR/game/data"
+# The lint passes the demo game.
+check "lint passes the demo (archives)" "$KRVARC" lint "$demo"
 
 # A start-up failure: the box text, then the folder searched and the file missed.
 mkdir -p broken
