@@ -160,12 +160,13 @@ void CTitle::HoldUntil(uint32_t end, uint32_t now) {
 }
 
 bool CTitle::SkipReported() {
-  bool skipped = false;
+  bool skipped = skipPending_;
+  skipPending_ = false;
   if (waitingOn_ == WaitingOn::kCross && deps_.cross) {
-    skipped = deps_.cross->skipped != 0;
+    skipped = skipped || deps_.cross->skipped != 0;
     deps_.cross->skipped = 0;
   } else if (waitingOn_ == WaitingOn::kTimedWait && deps_.timedWait) {
-    skipped = deps_.timedWait->skipped != 0;
+    skipped = skipped || deps_.timedWait->skipped != 0;
     deps_.timedWait->skipped = 0;
   }
   waitingOn_ = WaitingOn::kNothing;
@@ -188,6 +189,7 @@ void CTitle::LoadStepPicture(const char* name) {
 
 void CTitle::Prepare() {
   sequenceStart_ = TimeGetTime();
+  skipPending_ = false;
   step = 0;
   holdPhase = 0;
   if (deps_.after) deps_.after->FillRect(0, 0, deps_.after->Width(), deps_.after->Height(), 0, 0, 0);
@@ -210,6 +212,7 @@ void CTitle::SequenceStep(uint32_t now) {
       return;
     }
     if (step > kLastSequenceStep) {
+      skipPending_ = false;
       idleSince = now;
       state = kStateMenu;
       DrawMenu();
@@ -362,8 +365,13 @@ int CTitle::Frame() {
   return 0;
 }
 
-int CTitle::WndProc(HWND, UINT message, WPARAM, LPARAM lParam) {
-  if (!Running() || WaitingForTask()) return 0;
+int CTitle::WndProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!Running()) return 0;
+  // A click during the sequence is kept even when it falls between two steps, where neither a
+  // fade nor a hold is running to take it.
+  bool skipInput = message == WM_LBUTTONUP || (message == WM_KEYUP && wParam == VK_RETURN);
+  if (skipInput && (state == kStatePrepare || state == kStateSequence)) skipPending_ = true;
+  if (WaitingForTask()) return 0;
   switch (message) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:

@@ -131,5 +131,7 @@ class CTitle : public CTask, public CMsgReceiver {
   WaitingOn waitingOn_ = WaitingOn::kNothing;
   // The sequence is timed from its start: the end of each step lies at a fixed distance from it.
   uint32_t sequenceStart_ = 0;
+  // The player asked to skip the sequence.
+  bool skipPending_ = false;
   CDirectDrawSurface stepPicture_;
 };

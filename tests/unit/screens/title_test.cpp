@@ -280,7 +280,9 @@ TEST_F(TitleTest, ClickDuringTheSequenceJumpsToTheTitlePicture) {
     uint32_t clickAt;  // ms after the start
     const char* during;
   };
-  const Case cases[] = {{300, "the fade to black"},   {1500, "the first logo's fade"},
+  const Case cases[] = {{300, "the fade to black"},   {900, "the frame between two steps"},
+                        {1000, "the black before the first logo"},
+                        {1500, "the first logo's fade"},
                         {4500, "a hold"},             {12000, "a character card"},
                         {30500, "the last fade"}};
   for (const Case& c : cases) {
