@@ -7,7 +7,7 @@ stats() { python3 "$(dirname "$0")/lib/png_stats.py" "$@"; }
 mean() { stats "$@" | sed -n 1p; }
 
 # A small game without title pictures: the title is black, its buttons are still where they are.
-printf '<BgSetColor 200,40,40>\r\n<UpDate Normal>\r\n<KW>\r\n<BgSetColor 40,40,200>\r\n<UpDate Normal>\r\n<KW>\r\n#\r\n' \
+printf '<BgSetColor 200,40,40>\r\n<UpDate Normal>\r\n赤。<KW>\r\n<WinClear>\r\n<BgSetColor 40,40,200>\r\n<UpDate Normal>\r\n青。<KW>\r\n#\r\n' \
   > "$WORK/main.txt"
 make_game "$WORK/small" "$WORK/main.txt"
 cat > "$WORK/small.in" <<'IN'
@@ -40,6 +40,49 @@ check "small: the extras area does nothing" test "$(mean "$WORK/small.out/extras
 check "small: Start plays main.txt" test "$(mean "$WORK/small.out/story.png" 0 0 800 380)" = "mean 200 40 40"
 check "small: the end marker returns to the title" test "$(mean "$WORK/small.out/back.png")" = "mean 0 0 0"
 check "small: whose Start plays main.txt again" test "$(mean "$WORK/small.out/again.png" 0 0 800 380)" = "mean 200 40 40"
+
+# つづきから and L open the save manager in load mode: a game saved from the story comes back from
+# the title; closing the dialog without a load keeps the title.
+cat > "$WORK/save.in" <<'IN'
+wait 3
+click 400 300
+wait 30
+click 195 499
+wait 70
+key S
+dlg-rows 1065 0
+dlg-click 1067
+wait 5
+quit
+IN
+"$HEADLESS" --headless --dir "$WORK/small" --input "$WORK/save.in" > "$WORK/save.txt"
+check "load: a game saved" test -s "$WORK/small/save/File1.sav"
+cat > "$WORK/load.in" <<'IN'
+wait 3
+click 400 300
+wait 30
+key L
+dlg-key Escape
+wait 5
+shot kept.png
+move 340 497
+click 340 497
+dlg-rows 1065 0
+dlg-click 1067
+wait 70
+shot loaded.png
+click 400 300
+wait 10
+shot next.png
+quit
+IN
+mkdir -p "$WORK/load.out"
+"$HEADLESS" --headless --dir "$WORK/small" --input "$WORK/load.in" --dump "$WORK/load.out" > "$WORK/load.txt"
+check "load: asked" contains "$WORK/load.txt" "ロードしてもよろしいですか"
+check "load: no error" lacks "$WORK/load.txt" "ERROR"
+check "load: a closed dialog keeps the title" test "$(mean "$WORK/load.out/kept.png")" = "mean 0 0 0"
+check "load: the saved page after the fade" test "$(mean "$WORK/load.out/loaded.png" 0 0 800 380)" = "mean 200 40 40"
+check "load: the loaded game goes on" test "$(mean "$WORK/load.out/next.png" 0 0 800 380)" = "mean 40 40 200"
 
 data="${KRV_GAME_DATA:-$KRV_BUILD_DIR/game/data}"
 if [ ! -e "$data/Script.arc" ]; then
