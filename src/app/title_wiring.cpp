@@ -37,6 +37,8 @@ void CGameApp::ConnectTitle() {
     gameMain.redraw = 1;
   };
   d.requestQuit = [this] { RequestQuit(); };
+  // A skipped movie leaves its flags for the title, which reads them as it starts its logos.
+  d.takeMovieEnd = [this] { return movies.ConsumeSkipped(); };
   // No extras menu in this version: the title does not offer its button.
   title.SetDeps(d);
 }
