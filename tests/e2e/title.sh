@@ -161,7 +161,7 @@ click 630 495
 wait 5
 shot after_quit.png
 click 195 499
-wait 80
+wait 300
 shot game.png
 answer ok
 menu 40088
