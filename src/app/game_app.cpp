@@ -60,9 +60,8 @@ int CGameApp::MessageLoop() {
   workA.Create(width, height);
   workB.Create(width, height);
   ConnectGameObjects();
-  // The title screen's place: the story starts at once.
-  const std::string start = commandLine.startScript.empty() ? "main.txt" : commandLine.startScript;
-  if (!StartStory(start.c_str())) g_log.Printf("%s cannot be started", start.c_str());
+  ConnectTitle();
+  StartTitleOrStory();
   BringToFront();
 
   IHost* host = GetHost();
@@ -238,7 +237,8 @@ void CGameApp::BringToFront() {
 }
 
 int CGameApp::ScreenRunning() {
-  return (gameMain.Running() && !gameMain.WaitingForTask()) || movies.Playing() ? 1 : 0;
+  if ((gameMain.Running() && !gameMain.WaitingForTask()) || movies.Playing()) return 1;
+  return title.Running() && !title.WaitingForTask() ? 1 : 0;
 }
 
 bool CGameApp::FullScreen() const { return draw.FullScreen() != 0; }
@@ -269,7 +269,10 @@ void CGameApp::OnKeyUp(int key) {
     case 'E': RequestQuit(); break;
     case 'L': {
       IHost* host = GetHost();
-      if (host && host->IsMenuItemEnabled(40103) && ScreenRunning()) PostGameScreenAction(kActionLoad);
+      if (host && host->IsMenuItemEnabled(40103) && ScreenRunning()) {
+        title.OpenLoad();
+        PostGameScreenAction(kActionLoad);
+      }
       break;
     }
     case 'T': ReturnToTitle(true); break;
@@ -285,7 +288,10 @@ void CGameApp::OnCommand(int command) {
       if (ScreenRunning()) PostGameScreenAction(kActionSave);
       break;
     case 40103:
-      if (ScreenRunning()) PostGameScreenAction(kActionLoad);
+      if (ScreenRunning()) {
+        title.OpenLoad();
+        PostGameScreenAction(kActionLoad);
+      }
       break;
     case kCommandFlowChart:
       if (ScreenRunning()) PostGameScreenAction(kActionFlowChart);

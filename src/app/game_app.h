@@ -33,6 +33,8 @@
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
 #include "screens/movies.h"
+#include "screens/timed_wait.h"
+#include "screens/title.h"
 #include "text/backlog_history.h"
 #include "text/backlog_ring.h"
 #include "text/choice_select.h"
@@ -135,6 +137,8 @@ class CGameApp : public CKRVApp {
   CDateWindow dateWindow;
   CScheduleScreen schedule;
   CFlowChart flowChart;
+  CTimedWait timedWait;
+  CTitle title;
   // The before and after pictures of the screens' transitions; the window parts' pictures.
   CDirectDrawSurface workA, workB, winParts, nameChips;
   // The backlog: the ring the message window fills and the screen that shows it.
@@ -187,9 +191,14 @@ class CGameApp : public CKRVApp {
   void ConnectGameObjects();
   // The transition objects and their table "InstantChange.csv"; false when it cannot be read.
   bool CreateTransitions();
-  // Starts the story at a script file (the title's place until a title screen exists).
+  // Starts the story at a script file.
   bool StartStory(const char* file);
+  // A story has ended: back to the title menu.
   void OnStoryFinished();
+  // The title's hooks into the application.
+  void ConnectTitle();
+  // Start-up: the logo and title sequence, or the story named on the command line.
+  void StartTitleOrStory();
   // The message-window task follows the game screen: windows shown, a transition running.
   void UpdateWindowTask();
   // The game screen's requests for the screens it does not draw itself; true when one opened.

@@ -260,15 +260,3 @@ bool CGameApp::StartLoadedGame() {
   for (int command : {40088, 40102, 40103, 40087}) EnableCommand(command, true);
   return true;
 }
-
-// Until the title screen exists, the end of a story leaves the game screen stopped on a black
-// picture and the application runs on until the player quits.
-void CGameApp::OnStoryFinished() {
-  if (!systemFiles.WriteIfChanged(TimeGetTime())) ReportUnwritableSystemFolder();
-  if (weather) weather->StopAll();
-  tasks.Remove(&mesWinDraw);
-  if (CDirectDrawSurface* back = BackBuffer(); back && back->HasPixels()) {
-    back->FillRect(0, 0, width, height, 0, 0, 0);
-    back->AddDirty(0, 0, width, height);
-  }
-}

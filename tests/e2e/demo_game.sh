@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The demo game played from main.txt to its end marker on the headless host: along each branch
-# of its choices by scripted clicks, and in skip mode.
+# The demo game played on the headless host: from the title's はじめから to its end marker and
+# back to the title, along each branch of its choices by scripted clicks; and from main.txt
+# directly in skip mode.
 source "$(dirname "$0")/lib/common.bash"
 
 # The archives of this build, or those named by KRV_GAME_DATA (the sanitizer build plays the
@@ -21,8 +22,15 @@ stats() { python3 "$(dirname "$0")/lib/png_stats.py" "$@"; }
 play() {
   local name=$1 line=$2 strip=$3
   {
-    # The opening movie (6 s), the date card, then the first scene fades in.
-    echo "wait 75"
+    # A click skips the logos; はじめから fades into the story (1.5 s), which opens with its
+    # movie (6 s) and its date card; then the first scene fades in.
+    echo "wait 5"
+    echo "click 400 300"
+    echo "wait 30"
+    echo "shot title.png"
+    echo "move 195 499"
+    echo "click 195 499"
+    echo "wait 120"
     echo "shot movie.png"
     echo "wait 270"
     echo "shot first.png"
@@ -56,8 +64,10 @@ for branch in "a 452 225" "b 482 280" "c 512 300"; do
   check "$1: the opening movie plays" test "$(stats "$WORK/$1/movie.png" 0 100 800 200 | awk '/mean/ {print ($2 > 150 && $4 < $2)}')" = 1
   # The first page shows white text in the message area.
   check "$1: first page has text" test "$(stats "$WORK/$1/first.png" 40 430 700 30 | awk '/bright/ {print $2}')" -gt 50
-  # After the end marker the game screen is stopped on a black picture.
-  check "$1: black after the end" test "$(stats "$WORK/$1/last.png" 0 0 800 100 | sed -n 1p)" = "mean 0 0 0"
+  # After the end marker the title menu is back.
+  check "$1: the title after the end" test "$(stats "$WORK/$1/last.png" 0 0 800 460 | sed -n 1p)" = \
+    "$(stats "$WORK/$1/title.png" 0 0 800 460 | sed -n 1p)"
+  check "$1: the title is not black" test "$(stats "$WORK/$1/title.png" 0 0 800 460 | sed -n 1p)" != "mean 0 0 0"
 done
 check "branches differ" test "$(value a 好感度) $(value b 好感度) $(value c 好感度)" != \
   "$(value a 好感度) $(value a 好感度) $(value a 好感度)"
@@ -80,7 +90,7 @@ check "branches differ" test "$(value a 好感度) $(value b 好感度) $(value 
   echo "quit"
 } > "$WORK/skip.in"
 mkdir -p "$WORK/skip"
-"$HEADLESS" --headless --dir "$game" --input "$WORK/skip.in" --dump "$WORK/skip" > "$WORK/skip.out"
+"$HEADLESS" --headless --dir "$game" --start main.txt --input "$WORK/skip.in" --dump "$WORK/skip" > "$WORK/skip.out"
 check "skip: no error box" lacks "$WORK/skip.out" "MSGBOX ERROR"
 check "skip: reached the ending" test "$(value skip g_yuu_clear)" = 1
 
@@ -94,7 +104,7 @@ check "skip: reached the ending" test "$(value skip g_yuu_clear)" = 1
   echo "quit"
 } > "$WORK/backlog.in"
 mkdir -p "$WORK/backlog"
-"$HEADLESS" --headless --dir "$game" --input "$WORK/backlog.in" --dump "$WORK/backlog" > /dev/null
+"$HEADLESS" --headless --dir "$game" --start main.txt --input "$WORK/backlog.in" --dump "$WORK/backlog" > /dev/null
 brightness() { stats "$WORK/backlog/$1" 0 0 800 380 | awk '/mean/ {print $2 + $3 + $4}'; }
 pre=$(brightness pre.png); open=$(brightness open.png); post=$(brightness post.png)
 check "backlog: the scene is dimmed while open" test "$open" -lt $((pre - 60))
@@ -102,7 +112,7 @@ check "backlog: closing gives the screen back" test "$post" -eq "$pre"
 
 # The music of the first scene reaches the mixed sound.
 printf 'wait 300\nquit\n' > "$WORK/sound.in"
-"$HEADLESS" --headless --dir "$game" --input "$WORK/sound.in" --audio-out "$WORK/sound.wav" > /dev/null
+"$HEADLESS" --headless --dir "$game" --start main.txt --input "$WORK/sound.in" --audio-out "$WORK/sound.wav" > /dev/null
 peak=$(python3 -c "
 import array, sys
 data = open(sys.argv[1], 'rb').read()[44:]

@@ -24,7 +24,7 @@ wait 30
 shot normal.png
 quit
 IN
-"$HEADLESS" --headless --dir "$WORK/game" --input "$WORK/in.txt" --dump "$WORK/out" > "$WORK/out.txt"
+"$HEADLESS" --headless --dir "$WORK/game" --start main.txt --input "$WORK/in.txt" --dump "$WORK/out" > "$WORK/out.txt"
 mean() { python3 "$(dirname "$0")/lib/png_stats.py" "$WORK/out/$1" 100 100 200 200 | sed -n 1p; }
 check "no error box" lacks "$WORK/out.txt" "MSGBOX ERROR"
 check "first background" test "$(mean a.png)" = "mean 200 40 40"

@@ -31,7 +31,7 @@ while IFS='|' read -r name rate hz low high; do
   cp "$WORK/$name.txt" "$WORK/main.txt"
   make_game "$WORK/$name" "$WORK/main.txt" "$WORK/$name.wav"
   printf 'wait-ms 1500\nquit\n' > "$WORK/$name.in"
-  "$HEADLESS" --headless --dir "$WORK/$name" --input "$WORK/$name.in" --audio-out "$WORK/$name.out.wav" > /dev/null
+  "$HEADLESS" --headless --dir "$WORK/$name" --start main.txt --input "$WORK/$name.in" --audio-out "$WORK/$name.out.wav" > /dev/null
   level=$(band_rms "$WORK/$name.out.wav" "$((${hz%.*} - 1000))" "$((${hz%.*} + 1000))")
   other=$(band_rms "$WORK/$name.out.wav" "$low" "$high")
   echo "$name: tone RMS $level, its image or alias $(below "$level" "$other") dB below it"

@@ -87,11 +87,17 @@ struct Button {
 };
 const Button kButtons[] = {{U"はじめから", 135, 479}, {U"つづきから", 280, 477}, {U"おまけ", 475, 439}, {U"おわる", 571, 476}};
 
+// The title screen draws the lit cell up to 3 pixels left of and 1 above the normal look, and
+// the pressed cell up to 1 below it; so the normal look keeps a margin inside its cell and the
+// other two fill theirs, and either covers the normal look wherever it is drawn.
 void DrawButton(Canvas& c, TextPainter& text, float x, float y, const char32_t* label, int look) {
   Rgba face = look == 0 ? WithAlpha(kNavy, 0.75f) : look == 1 ? WithAlpha(kSun, 0.95f) : WithAlpha(Hex(0xe8942a), 0.95f);
-  c.RoundRect(x + 2, y + 2, x + 118, y + 38, 14, face);
-  c.RoundRect(x + 4, y + 4, x + 116, y + 18, 10, Hex(0xffffff, look == 2 ? 0.1f : 0.2f));
-  text.DrawCentred(c, label, 17, x + 60, y + 20 + (look == 2 ? 1 : 0), look == 0 ? kCream : kNavy);
+  const float left = look == 0 ? 4 : 0, right = look == 0 ? 114 : 119;
+  const float top = look == 0 ? 4 : 1, bottom = look == 0 ? 36 : 39;
+  c.RoundRect(x + left, y + top, x + right, y + bottom, 14, face);
+  c.RoundRect(x + left + 2, y + top + 2, x + right - 2, y + top + 14, 10, Hex(0xffffff, look == 2 ? 0.1f : 0.2f));
+  const float centre = x + (look == 1 ? 62 : 59);
+  text.DrawCentred(c, label, 17, centre, y + 20 + (look == 2 ? 1 : 0), look == 0 ? kCream : kNavy);
 }
 
 Canvas TitleMenu() {

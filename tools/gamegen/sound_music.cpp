@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jobs.h"
+#include "sound_title.h"
 #include "platform/paths.h"
 #include "synth.h"
 
@@ -100,7 +101,9 @@ void Add(std::vector<Job>& jobs, const std::string& dir, const std::string& name
 }  // namespace
 
 void AddMusicJobs(std::vector<Job>& jobs, const OutputDirs& out) {
-  Add(jobs, out.bgm, "bgm001.ogg", Morning, 1001);
+  // The title plays "bgm001.ogg" once, under its logos and its menu.
+  Add(jobs, out.bgm, "bgm001.ogg", TitleOpening, 1001);
+  Add(jobs, out.bgm, "bgm005.ogg", Morning, 1005);
   Add(jobs, out.bgm, "bgm002.ogg", Dusk, 1002);
   Add(jobs, out.bgm, "bgm003.ogg", NightSea, 1003);
   Add(jobs, out.bgm, "bgm004.ogg", Ending, 1004);

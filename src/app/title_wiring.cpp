@@ -1,0 +1,63 @@
+// The title screen in the application: its hooks, the start of the game from it, the load
+// screen it shares with the game, and the return to it when a story ends.
+#include "app/game_app.h"
+#include "base/log.h"
+#include "platform/clock.h"
+
+void CGameApp::ConnectTitle() {
+  timedWait.Bind(&tasks, &window.Receivers());
+  TitleDeps d;
+  d.tasks = &tasks;
+  d.receivers = &window.Receivers();
+  d.screen = BackBuffer();
+  d.pictures = &pictArc;
+  d.cross = transitions ? &transitions->ScreenCross() : nullptr;
+  d.timedWait = &timedWait;
+  d.sound = &gameSound;
+  d.variables = &variableBinding;
+  d.systemData = &systemData;
+  d.before = &workA;
+  d.after = &workB;
+  d.enableCommand = [this](int command, bool on) { EnableCommand(command, on); };
+  d.startGame = [this](const char* file) { return StartStory(file); };
+  // A game loaded from the title is already in place on the game screen; it waits, suspended,
+  // while the title fades into it, and takes over after the fade.
+  d.openLoad = [this] {
+    if (!OpenLoad()) return false;
+    gameMain.suspended = 1;
+    return true;
+  };
+  // The restored scene; the game screen adds its windows in its first frame.
+  d.drawLoadedGame = [this](CDirectDrawSurface* into) {
+    CDirectDrawSurface& shown = scene.ScenePicture();
+    if (shown.HasPixels()) into->Blt(0, 0, into->Width(), into->Height(), &shown, 0, 0, 0);
+  };
+  d.resumeLoadedGame = [this] {
+    gameMain.suspended = 0;
+    gameMain.redraw = 1;
+  };
+  d.requestQuit = [this] { RequestQuit(); };
+  // A skipped movie leaves its flags for the title, which reads them as it starts its logos.
+  d.takeMovieEnd = [this] { return movies.ConsumeSkipped(); };
+  // No extras menu in this version: the title does not offer its button.
+  title.SetDeps(d);
+}
+
+void CGameApp::StartTitleOrStory() {
+  if (commandLine.startScript.empty()) {
+    title.StartTitle();
+    return;
+  }
+  // Authors and tests start a story directly; its end still comes back to the title.
+  if (!StartStory(commandLine.startScript.c_str())) {
+    g_log.Printf("%s cannot be started", commandLine.startScript.c_str());
+    title.StartTitle();
+  }
+}
+
+void CGameApp::OnStoryFinished() {
+  if (!systemFiles.WriteIfChanged(TimeGetTime())) ReportUnwritableSystemFolder();
+  if (weather) weather->StopAll();
+  tasks.Remove(&mesWinDraw);
+  title.ReturnToTitle();
+}
