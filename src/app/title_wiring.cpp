@@ -1,6 +1,9 @@
 // The title screen in the application: its hooks, the start of the game from it, the load
 // screen it shares with the game, and the return to it when a story ends.
 #include "app/game_app.h"
+
+#include <string>
+
 #include "base/log.h"
 #include "platform/clock.h"
 
@@ -44,14 +47,17 @@ void CGameApp::ConnectTitle() {
 }
 
 void CGameApp::StartTitleOrStory() {
-  if (commandLine.startScript.empty()) {
+  // Authors and tests start a story directly, and so does a game that has no title picture;
+  // the end of a story comes back to the title where there is one.
+  std::string script = commandLine.startScript;
+  if (script.empty() && !CTitle::GameHasTitle(pictArc)) script = "main.txt";
+  if (script.empty()) {
     title.StartTitle();
     return;
   }
-  // Authors and tests start a story directly; its end still comes back to the title.
-  if (!StartStory(commandLine.startScript.c_str())) {
-    g_log.Printf("%s cannot be started", commandLine.startScript.c_str());
-    title.StartTitle();
+  if (!StartStory(script.c_str())) {
+    g_log.Printf("%s cannot be started", script.c_str());
+    if (CTitle::GameHasTitle(pictArc)) title.StartTitle();
   }
 }
 
@@ -59,5 +65,13 @@ void CGameApp::OnStoryFinished() {
   if (!systemFiles.WriteIfChanged(TimeGetTime())) ReportUnwritableSystemFolder();
   if (weather) weather->StopAll();
   tasks.Remove(&mesWinDraw);
-  title.ReturnToTitle();
+  if (CTitle::GameHasTitle(pictArc)) {
+    title.ReturnToTitle();
+    return;
+  }
+  // Without a title the ended story leaves a black picture until the player quits.
+  if (CDirectDrawSurface* back = BackBuffer(); back && back->HasPixels()) {
+    back->FillRect(0, 0, width, height, 0, 0, 0);
+    back->AddDirty(0, 0, width, height);
+  }
 }

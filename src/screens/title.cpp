@@ -8,6 +8,7 @@
 #include "persist/system_data.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "resources/archive.h"
 #include "screens/timed_wait.h"
 #include "state/script_variables.h"
 
@@ -59,6 +60,8 @@ CTitle::~CTitle() {
   if (deps_.tasks && deps_.tasks->Contains(this)) deps_.tasks->Remove(this);
   if (deps_.receivers) deps_.receivers->Forget(this);
 }
+
+bool CTitle::GameHasTitle(const CArchive& pictures) { return pictures.GetSize(kBackgroundPicture) != 0; }
 
 void CTitle::StartTitle() { Begin(kStateStarted); }
 

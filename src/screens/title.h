@@ -85,6 +85,10 @@ class CTitle : public CTask, public CMsgReceiver {
   // The extras menu's special story: "special.txt" as a new game.
   void StartSpecialStory();
 
+  // Whether the game has a title at all: its title picture is in the picture archive. A game
+  // without one (an author's first small game, say) starts its story at once instead.
+  static bool GameHasTitle(const CArchive& pictures);
+
   bool Running() const;
   bool WaitingForTask() const { return waitLink.waiting != 0; }
   bool ExtrasShown();

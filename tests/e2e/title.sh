@@ -6,10 +6,28 @@ source "$(dirname "$0")/lib/common.bash"
 stats() { python3 "$(dirname "$0")/lib/png_stats.py" "$@"; }
 mean() { stats "$@" | sed -n 1p; }
 
-# A small game without title pictures: the title is black, its buttons are still where they are.
+# A small game whose only title picture is a black title background: the title is black, its
+# buttons are still where they are.
 printf '<BgSetColor 200,40,40>\r\n<UpDate Normal>\r\n赤。<KW>\r\n<WinClear>\r\n<BgSetColor 40,40,200>\r\n<UpDate Normal>\r\n青。<KW>\r\n#\r\n' \
   > "$WORK/main.txt"
-make_game "$WORK/small" "$WORK/main.txt"
+python3 - "$WORK/title_05trial.bmp" <<'PY'
+import struct, sys
+pixels = bytes(800 * 600 * 3)
+info = struct.pack('<IiiHHIIiiII', 40, 800, -600, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+head = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+open(sys.argv[1], 'wb').write(head + info + pixels)
+PY
+make_game "$WORK/small" "$WORK/main.txt" "$WORK/title_05trial.bmp"
+
+# A game with no title picture at all starts its story at once, and its end leaves the picture
+# black.
+make_game "$WORK/notitle" "$WORK/main.txt"
+printf 'wait 30\nshot story.png\nclick 400 300\nwait 10\nclick 400 300\nwait 30\nshot end.png\nquit\n' > "$WORK/notitle.in"
+mkdir -p "$WORK/notitle.out"
+"$HEADLESS" --headless --dir "$WORK/notitle" --input "$WORK/notitle.in" --dump "$WORK/notitle.out" > "$WORK/notitle.txt"
+check "no title: the story starts at once" test "$(mean "$WORK/notitle.out/story.png" 0 0 800 380)" = "mean 200 40 40"
+check "no title: the end is black" test "$(mean "$WORK/notitle.out/end.png")" = "mean 0 0 0"
+check "no title: no error box" lacks "$WORK/notitle.txt" "MSGBOX ERROR"
 cat > "$WORK/small.in" <<'IN'
 wait 3
 click 400 300
