@@ -1,10 +1,9 @@
 #include "platform/headless/headless_host.h"
 
-#include "platform/frame_convert.h"
 #include "platform/headless/scripted_dialog_view.h"
 #include "platform/input_driver.h"
 
-HeadlessHost::HeadlessHost() : screen_(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u) {}
+HeadlessHost::HeadlessHost() : picture_(kWidth, kHeight) {}
 
 bool HeadlessHost::CreateMainWindow(const char*, int, int) {
   windowExists_ = true;
@@ -26,10 +25,10 @@ bool HeadlessHost::MenuChecked(int commandId) const {
   return it != checks_.end() && it->second;
 }
 
-void HeadlessHost::Present(const PresentFrame& frame) { CopyFrameToRgb32(frame, screen_.data(), kWidth, kHeight); }
+void HeadlessHost::Present(const PresentFrame& frame) { picture_.Store(frame); }
 
 void HeadlessHost::CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) const {
-  pixels = screen_;
+  pixels = picture_.Rgb32();
   width = kWidth;
   height = kHeight;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/presented_picture.h"
 
 class HeadlessHost : public IHost {
  public:
@@ -61,7 +62,7 @@ class HeadlessHost : public IHost {
 
  private:
   std::deque<Message> queue_;
-  std::vector<uint32_t> screen_;
+  PresentedPicture picture_;  // converted only when a screenshot asks for it
   bool windowExists_ = false;
   bool fullScreen_ = false;
   bool menuBarShown_ = false;

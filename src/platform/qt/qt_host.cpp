@@ -16,7 +16,6 @@
 #include <QWheelEvent>
 
 #include "platform/encoding.h"
-#include "platform/frame_convert.h"
 #include "platform/input_driver.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_key_map.h"
@@ -187,8 +186,23 @@ bool HostWindow::event(QEvent* e) {
 }
 
 QtHost::QtHost(int& argc, char** argv)
-    : app_(std::make_unique<QApplication>(argc, argv)), picture_(kPictureWidth, kPictureHeight, QImage::Format_RGB32) {
-  picture_.fill(Qt::black);
+    : app_(std::make_unique<QApplication>(argc, argv)), kept_(kPictureWidth, kPictureHeight) {
+  WrapPicture();
+}
+
+// The kept pixels in the frame's own format, painted by Qt as they are (RGB555, RGB16, BGR888,
+// RGB32): no conversion of ours per frame.
+void QtHost::WrapPicture() {
+  QImage::Format format = QImage::Format_RGB32;
+  switch (kept_.FormatCode()) {
+    case 555: format = QImage::Format_RGB555; break;
+    case 565: format = QImage::Format_RGB16; break;
+    case 0:
+    case 888: format = QImage::Format_BGR888; break;
+    default: break;
+  }
+  pictureFormat_ = kept_.FormatCode();
+  picture_ = QImage(kept_.Pixels(), kept_.Width(), kept_.Height(), kept_.Pitch(), format);
 }
 
 QtHost::~QtHost() {
@@ -314,7 +328,8 @@ void QtHost::SetMenuItemText(int commandId, const char* text) {
 int QtHost::MenuBarHeight() const { return window_ ? window_->menuBar()->sizeHint().height() : 0; }
 
 void QtHost::Present(const PresentFrame& frame) {
-  CopyFrameToRgb32(frame, reinterpret_cast<uint32_t*>(picture_.bits()), kPictureWidth, kPictureHeight);
+  kept_.Store(frame);
+  WrapPicture();  // a new image each frame, so that no cache of the painter keeps an old one
   if (!frame_) return;
   QRect dirty(frame.dirty.left, frame.dirty.top, frame.dirty.right - frame.dirty.left,
               frame.dirty.bottom - frame.dirty.top);
@@ -330,8 +345,7 @@ void QtHost::PumpEvents() {
 void QtHost::CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) const {
   width = kPictureWidth;
   height = kPictureHeight;
-  const uint32_t* bits = reinterpret_cast<const uint32_t*>(picture_.constBits());
-  pixels.assign(bits, bits + static_cast<size_t>(width) * height);
+  pixels = kept_.Rgb32();
 }
 
 bool QtHost::PeekMessage(Message& out, bool remove) {

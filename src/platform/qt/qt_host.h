@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/host.h"
+#include "platform/presented_picture.h"
 
 class QApplication;
 class QAction;
@@ -113,10 +114,13 @@ class QtHost : public IHost {
 
  private:
   void SetScale(int scale);
+  void WrapPicture();
 
   std::unique_ptr<QApplication> app_;
   HostWindow* window_ = nullptr;
   FrameWidget* frame_ = nullptr;
+  PresentedPicture kept_;  // the presented pixels; picture_ shows them without a copy
+  int pictureFormat_ = -1;
   QImage picture_;
   std::deque<Message> queue_;
   std::map<int, QAction*> actions_;
