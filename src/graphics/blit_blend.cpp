@@ -13,25 +13,6 @@ using namespace blit;
 
 namespace {
 
-// floor(x / 255) on 16-bit lanes (exact for every 16-bit x).
-inline __m128i Div255x8(__m128i x) {
-  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
-}
-
-// The table blend S[s][a] + D[d][a] on eight 16-bit lanes. The two floors of d·a/255 and
-// d·(255 − a)/255 plus D's correction add up to d, so D[d][a] = d − S[d][a].
-inline __m128i TableMix8(__m128i s, __m128i d, __m128i a) {
-  return _mm_add_epi16(d, _mm_sub_epi16(Div255x8(_mm_mullo_epi16(s, a)), Div255x8(_mm_mullo_epi16(d, a))));
-}
-
-// Sixteen bytes of the table blend with per-byte weights.
-inline __m128i TableMix16(__m128i s, __m128i d, __m128i aw) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i lo = TableMix8(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(aw, zero));
-  __m128i hi = TableMix8(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(aw, zero));
-  return _mm_packus_epi16(lo, hi);
-}
-
 // ---- BlendConst rows: out, back, front, w pixels, alpha 1 … 254 ----
 using ConstRowFn = void (*)(uint8_t* out, const uint8_t* back, const uint8_t* front, int w, int alpha);
 

@@ -101,27 +101,111 @@ uint32_t AddSaturated(uint32_t s, uint32_t d) {
 
 enum class ScaleMode { kCopy, kMasked, kAdd };
 
+// An unscaled row of the additive blit: out = AddSaturated(in, out) where in is not the key.
+using AddRowFn = void (*)(uint8_t* out, const uint8_t* in, int w);
+
+template <int F>
+void AddRowScalar(uint8_t* out, const uint8_t* in, int w) {
+  constexpr int B = kBytes<F>;
+  for (int x = 0; x < w; ++x) {
+    const uint32_t v = Load<F>(in + B * x);
+    if (!IsKey<F>(v)) Store<F>(out + B * x, AddSaturated<F>(v, Load<F>(out + B * x)));
+  }
+}
+
+__attribute__((target("ssse3"))) void AddRow888Ssse3(uint8_t* out, const uint8_t* in, int w) {
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    __m128i s[3], key[3];
+    for (int k = 0; k < 3; ++k) s[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x + 16 * k));
+    KeyMask888x16(s, key);
+    for (int k = 0; k < 3; ++k) {
+      __m128i* at = reinterpret_cast<__m128i*>(out + 3 * x + 16 * k);
+      const __m128i d = _mm_loadu_si128(at);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(key[k], d), _mm_andnot_si128(key[k], _mm_adds_epu8(s[k], d))));
+    }
+  }
+  AddRowScalar<kFormat888>(out + 3 * x, in + 3 * x, w - x);
+}
+
+template <int F>
+void AddRowVector(uint8_t* out, const uint8_t* in, int w) {
+  int x = 0;
+  if constexpr (F == kFormat555 || F == kFormat565) {
+    const __m128i keyValue = _mm_set1_epi16(static_cast<short>(F == kFormat555 ? kKey555 : kKey565));
+    for (; x + 8 <= w; x += 8) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x));
+      __m128i* at = reinterpret_cast<__m128i*>(out + 2 * x);
+      const __m128i d = _mm_loadu_si128(at);
+      const __m128i key = _mm_cmpeq_epi16(s, keyValue);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(key, d), _mm_andnot_si128(key, AddFields16x8<F>(s, d))));
+    }
+  } else if constexpr (F == kFormat8888) {
+    const __m128i keyValue = _mm_set1_epi32(static_cast<int>(kKey24));
+    const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 4 <= w; x += 4) {
+      // The source's fourth byte is left out of the sum, so the destination's stays.
+      const __m128i s = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x)), low24);
+      __m128i* at = reinterpret_cast<__m128i*>(out + 4 * x);
+      const __m128i d = _mm_loadu_si128(at);
+      const __m128i key = _mm_cmpeq_epi32(s, keyValue);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(key, d), _mm_andnot_si128(key, _mm_adds_epu8(s, d))));
+    }
+  }
+  AddRowScalar<F>(out + kBytes<F> * x, in + kBytes<F> * x, w - x);
+}
+
+template <int F>
+AddRowFn PickAddRow() {
+  if (!IsMmxEnabled()) return AddRowScalar<F>;
+  if constexpr (F == kFormat888) return HasSsse3() ? AddRow888Ssse3 : AddRowScalar<F>;
+  return AddRowVector<F>;
+}
+
+// Nearest-neighbour scaling: the source column of every destination column is found once per
+// call. Unscaled rows run whole (a copy, or the additive row), and a copy whose source row is
+// the one of the row above repeats that row.
 template <int F, ScaleMode M>
 void ScaleLoop(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int dx, int dy, int dw, int dh,
                const CGrayMap* mask, const ClipResult& c) {
   constexpr int B = kBytes<F>;
   const long long stepX = (static_cast<long long>(src->Width()) << 16) / dw;
   const long long stepY = (static_cast<long long>(src->Height()) << 16) / dh;
+  std::vector<int> offsets(static_cast<size_t>(c.w));
+  for (int i = 0; i < c.w; ++i) offsets[static_cast<size_t>(i)] = static_cast<int>(((c.dx + i - dx) * stepX) >> 16) * B;
+  const bool unscaled = stepX == (1 << 16);
+  const int firstColumn = static_cast<int>(((c.dx - dx) * stepX) >> 16);
+  const AddRowFn addRow = PickAddRow<F>();
+  const size_t rowBytes = static_cast<size_t>(c.w) * B;
+  int lastSy = -1;
   for (int y = c.dy; y < c.dy + c.h; ++y) {
     const int sy = static_cast<int>(((y - dy) * stepY) >> 16);
     const uint8_t* srow = src->Row(sy);
-    uint8_t* drow = dst->Row(y);
-    const uint8_t* mrow = mask ? mask->Row(y) : nullptr;
-    for (int x = c.dx; x < c.dx + c.w; ++x) {
-      if (mrow && mrow[x] != 0) continue;
-      const int sx = static_cast<int>(((x - dx) * stepX) >> 16);
-      const uint8_t* sp = srow + sx * B;
-      uint8_t* dp = drow + x * B;
-      if constexpr (M == ScaleMode::kAdd) {
-        uint32_t v = Load<F>(sp);
-        if (!IsKey<F>(v)) Store<F>(dp, AddSaturated<F>(v, Load<F>(dp)));
+    uint8_t* out = dst->Row(y) + c.dx * B;
+    if constexpr (M == ScaleMode::kCopy) {
+      if (sy == lastSy) {
+        std::memcpy(out, dst->Row(y - 1) + c.dx * B, rowBytes);
+      } else if (unscaled) {
+        std::memcpy(out, srow + firstColumn * B, rowBytes);
       } else {
-        CopyPixel<F>(dp, sp);
+        for (int i = 0; i < c.w; ++i) CopyPixel<F>(out + i * B, srow + offsets[static_cast<size_t>(i)]);
+      }
+      lastSy = sy;
+    } else if constexpr (M == ScaleMode::kMasked) {
+      const uint8_t* mrow = mask->Row(y) + c.dx;
+      for (int i = 0; i < c.w; ++i)
+        if (mrow[i] == 0) CopyPixel<F>(out + i * B, srow + offsets[static_cast<size_t>(i)]);
+    } else {
+      const uint8_t* mrow = mask ? mask->Row(y) + c.dx : nullptr;
+      if (unscaled && !mrow) {
+        addRow(out, srow + firstColumn * B, c.w);
+        continue;
+      }
+      for (int i = 0; i < c.w; ++i) {
+        if (mrow && mrow[i] != 0) continue;
+        const uint8_t* sp = srow + offsets[static_cast<size_t>(i)];
+        uint32_t v = Load<F>(sp);
+        if (!IsKey<F>(v)) Store<F>(out + i * B, AddSaturated<F>(v, Load<F>(out + i * B)));
       }
     }
   }

@@ -102,9 +102,19 @@ int CDirectDrawSurface::Invert() {
   Dispatch(formatCode, [&]<int F>() {
     constexpr int B = kBytes<F>;
     constexpr uint32_t keep = F == kFormat555 ? 0x7FFFu : F == kFormat565 ? 0xFFFFu : 0xFFFFFFu;
+    // The vector path flips the same bits 48 bytes (a whole number of pixels) at a time.
+    const __m128i flip = F == kFormat555    ? _mm_set1_epi16(0x7FFF)
+                         : F == kFormat8888 ? _mm_set1_epi32(0x00FFFFFF)
+                                            : _mm_set1_epi8(-1);
+    const __m128i clear = F == kFormat555 || F == kFormat8888 ? flip : _mm_set1_epi8(-1);
+    const int vectorBytes = IsMmxEnabled() ? w * B / 48 * 48 : 0;
     for (int y = 0; y < Height(); ++y) {
       uint8_t* row = Row(y);
-      for (int x = 0; x < w; ++x) blit::Store<F>(row + B * x, ~blit::Load<F>(row + B * x) & keep);
+      for (int i = 0; i < vectorBytes; i += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(row + i);
+        _mm_storeu_si128(at, _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(at), flip), clear));
+      }
+      for (int x = vectorBytes / B; x < w; ++x) blit::Store<F>(row + B * x, ~blit::Load<F>(row + B * x) & keep);
     }
   });
   AddDirty(0, 0, w, Height());

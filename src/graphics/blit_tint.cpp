@@ -1,6 +1,10 @@
 // Tints toward a colour, the screen blend and brightening.
+#include <emmintrin.h>
+
 #include <algorithm>
 
+#include "graphics/blit_vector.h"
+#include "graphics/cpu_features.h"
 #include "graphics/surface_internal.h"
 
 using namespace blit;
@@ -39,18 +43,56 @@ struct Tinter {
 };
 
 template <int F>
+void TintRowScalar(uint8_t* p, int w, const Tinter<F>& tint) {
+  constexpr int B = kBytes<F>;
+  for (int x = 0; x < w; ++x, p += B) {
+    tint.Apply(p, p);
+    if constexpr (F == kFormat8888) p[3] = TableBlend(*tint.t, tint.w8, p[3], tint.w8);
+  }
+}
+
+// The same results, sixteen bytes at a time: the 16-bit field mix, or the table blend of each
+// byte with the colour's byte (the weight itself for the fourth byte of 8888).
+template <int F>
+void TintRowVector(uint8_t* p, int w, const Tinter<F>& tint) {
+  int x = 0;
+  if constexpr (F == kFormat555 || F == kFormat565) {
+    const __m128i colour = _mm_set1_epi16(static_cast<short>(tint.colour16));
+    const __m128i wc = _mm_set1_epi16(static_cast<short>(tint.wc)), wp = _mm_set1_epi16(static_cast<short>(tint.wp));
+    for (; x + 8 <= w; x += 8) {
+      __m128i* at = reinterpret_cast<__m128i*>(p + 2 * x);
+      _mm_storeu_si128(at, Mix16x8<F>(colour, _mm_loadu_si128(at), wc, wp));
+    }
+  } else if constexpr (F == kFormat8888) {
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(tint.colour8[0] | tint.colour8[1] << 8 |
+                                                           tint.colour8[2] << 16 | static_cast<uint32_t>(tint.w8) << 24));
+    const __m128i a = _mm_set1_epi8(static_cast<char>(tint.w8));
+    for (; x + 4 <= w; x += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(p + 4 * x);
+      _mm_storeu_si128(at, TableMix16(colour, _mm_loadu_si128(at), a));
+    }
+  } else {
+    alignas(16) uint8_t pattern[48];
+    for (int i = 0; i < 48; ++i) pattern[i] = tint.colour8[i % 3];
+    __m128i colour[3];
+    for (int k = 0; k < 3; ++k) colour[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16 * k));
+    const __m128i a = _mm_set1_epi8(static_cast<char>(tint.w8));
+    for (; x + 16 <= w; x += 16) {
+      for (int k = 0; k < 3; ++k) {
+        __m128i* at = reinterpret_cast<__m128i*>(p + 3 * x + 16 * k);
+        _mm_storeu_si128(at, TableMix16(colour[k], _mm_loadu_si128(at), a));
+      }
+    }
+  }
+  TintRowScalar<F>(p + kBytes<F> * x, w - x, tint);
+}
+
+template <int F>
 void TintArea(CDirectDrawSurface* s, const ClipResult& c, int weight, int red, int green, int blue) {
   constexpr int B = kBytes<F>;
   const Tinter<F> tint(red, green, blue, weight, 256 - weight, weight);
-  const BlendTables& t = GetBlendTables();
-  const uint8_t w8 = static_cast<uint8_t>(weight);
-  for (int y = c.dy; y < c.dy + c.h; ++y) {
-    uint8_t* p = PixelAt(s, c.dx, y, B);
-    for (int x = 0; x < c.w; ++x, p += B) {
-      tint.Apply(p, p);
-      if constexpr (F == kFormat8888) p[3] = TableBlend(t, w8, p[3], w8);
-    }
-  }
+  const auto row = IsMmxEnabled() ? &TintRowVector<F> : &TintRowScalar<F>;
+  for (int y = c.dy; y < c.dy + c.h; ++y) row(PixelAt(s, c.dx, y, B), c.w, tint);
 }
 
 int TintCommon(CDirectDrawSurface* s, int x, int y, int w, int h, int weight, int red, int green, int blue) {
@@ -100,6 +142,37 @@ uint32_t AddGrey(uint32_t p, int level) {
     for (int i = 0; i < 24; i += 8) out |= std::min(255u, ((p >> i) & 255) + static_cast<uint32_t>(level)) << i;
     return out;
   }
+}
+
+template <int F>
+void BrightenRowScalar(uint8_t* out, const uint8_t* in, int w, int level) {
+  constexpr int B = kBytes<F>;
+  for (int x = 0; x < w; ++x) blit::Store<F>(out + B * x, AddGrey<F>(blit::Load<F>(in + B * x), level));
+}
+
+// Saturating adds: of the level to every colour byte (not the fourth byte of 8888), or of the
+// level's fields to the 16-bit fields.
+template <int F>
+void BrightenRowVector(uint8_t* out, const uint8_t* in, int w, int level) {
+  constexpr int B = kBytes<F>;
+  const int n = w * B;
+  int i = 0;
+  if constexpr (F == kFormat555 || F == kFormat565) {
+    uint32_t grey = 0;
+    for (int k = 0; k < 3; ++k) grey |= FieldOf<F>(k, level) << Fields16<F>::shift[k];
+    const __m128i add = _mm_set1_epi16(static_cast<short>(grey));
+    for (; i + 16 <= n; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       AddFields16x8<F>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), add));
+  } else {
+    const __m128i add = F == kFormat8888 ? _mm_set1_epi32(level * 0x010101) : _mm_set1_epi8(static_cast<char>(level));
+    // 48 bytes a step, a whole number of pixels in both byte formats.
+    for (; i + 48 <= n; i += 48)
+      for (int k = i; k < i + 48; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)), add));
+  }
+  BrightenRowScalar<F>(out + i, in + i, w - i / B, level);
 }
 
 }  // namespace
@@ -163,12 +236,8 @@ int CDirectDrawSurface::Brighten(CDirectDrawSurface* src, int level) {
   level = Clamp255(level);
   const int w = std::min(Width(), src->Width()), h = std::min(Height(), src->Height());
   Dispatch(formatCode, [&]<int F>() {
-    constexpr int B = kBytes<F>;
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* in = src->Row(y);
-      uint8_t* out = Row(y);
-      for (int x = 0; x < w; ++x) blit::Store<F>(out + B * x, AddGrey<F>(blit::Load<F>(in + B * x), level));
-    }
+    const auto row = IsMmxEnabled() ? &BrightenRowVector<F> : &BrightenRowScalar<F>;
+    for (int y = 0; y < h; ++y) row(Row(y), src->Row(y), w, level);
   });
   AddDirty(0, 0, w, h);
   return kOk;

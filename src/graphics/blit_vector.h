@@ -37,6 +37,52 @@ inline __m128i Mix16x8(__m128i s, __m128i d, __m128i ws, __m128i wd) {
   return out;
 }
 
+// Per field of eight 16-bit pixels: min(max, a + b). Bits outside the fields come out clear.
+template <int F>
+inline __m128i AddFields16x8(__m128i a, __m128i b) {
+  __m128i out = _mm_setzero_si128();
+  for (int i = 0; i < 3; ++i) {
+    const int sh = Fields16<F>::shift[i];
+    const __m128i m = _mm_set1_epi16(static_cast<short>(Fields16<F>::max[i]));
+    const __m128i sum = _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(a, sh), m), _mm_and_si128(_mm_srli_epi16(b, sh), m));
+    out = _mm_or_si128(out, _mm_slli_epi16(_mm_min_epi16(sum, m), sh));
+  }
+  return out;
+}
+
+// floor(x / 255) on 16-bit lanes (exact for every 16-bit x).
+inline __m128i Div255x8(__m128i x) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// The table blend S[s][a] + D[d][a] on eight 16-bit lanes. The two floors of d·a/255 and
+// d·(255 − a)/255 plus D's correction add up to d, so D[d][a] = d − S[d][a].
+inline __m128i TableMix8(__m128i s, __m128i d, __m128i a) {
+  return _mm_add_epi16(d, _mm_sub_epi16(Div255x8(_mm_mullo_epi16(s, a)), Div255x8(_mm_mullo_epi16(d, a))));
+}
+
+// Sixteen bytes of the table blend with per-byte weights.
+inline __m128i TableMix16(__m128i s, __m128i d, __m128i aw) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo = TableMix8(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(aw, zero));
+  __m128i hi = TableMix8(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(aw, zero));
+  return _mm_packus_epi16(lo, hi);
+}
+
+// Sixteen 24-bit pixels in three vectors: all bytes of a pixel equal to the key become 0xFF,
+// the others 0.
+__attribute__((target("ssse3"))) inline void KeyMask888x16(const __m128i s[3], __m128i mask[3]) {
+  const __m128i widen = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i key = _mm_set1_epi32(static_cast<int>(kKey24));
+  const __m128i k0 = _mm_cmpeq_epi32(_mm_shuffle_epi8(s[0], widen), key);
+  const __m128i k1 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s[1], s[0], 12), widen), key);
+  const __m128i k2 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s[2], s[1], 8), widen), key);
+  const __m128i k3 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_srli_si128(s[2], 4), widen), key);
+  const __m128i perPixel = _mm_packs_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3));
+  for (int k = 0; k < 3; ++k)
+    mask[k] = _mm_shuffle_epi8(perPixel, _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread888[k])));
+}
+
 #pragma GCC push_options
 #pragma GCC target("avx2")
 // Mix16x8 on sixteen pixels.
