@@ -32,6 +32,12 @@ struct Tinter {
     colour8[1] = static_cast<uint8_t>(green);
     colour8[2] = static_cast<uint8_t>(red);
   }
+  // The colour's shares S[c][a] of an 8888 pixel's bytes; the fourth byte is weighed toward the
+  // weight itself.
+  uint32_t ColourShares() const {
+    return t->src[colour8[0]][w8] | t->src[colour8[1]][w8] << 8 | t->src[colour8[2]][w8] << 16 |
+           static_cast<uint32_t>(t->src[w8][w8]) << 24;
+  }
   // fourth: the fourth byte of 8888, already decided by the caller.
   void Apply(uint8_t* out, const uint8_t* in) const {
     if constexpr (F == kFormat555 || F == kFormat565) {
@@ -41,6 +47,28 @@ struct Tinter {
     }
   }
 };
+
+// The table blend with a constant colour is S[c][a] + d − S[d][a]: the colour's share is one
+// constant per byte, and the picture keeps d − floor(d·a / 255). The sum never exceeds 255.
+inline __m128i KeptShare(__m128i d, __m128i a16) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+  lo = _mm_sub_epi16(lo, Div255x8(_mm_mullo_epi16(lo, a16)));
+  hi = _mm_sub_epi16(hi, Div255x8(_mm_mullo_epi16(hi, a16)));
+  return _mm_packus_epi16(lo, hi);
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+inline __m256i KeptShare32(__m256i d, __m256i a16) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i magic = _mm256_set1_epi16(static_cast<short>(0x8081));
+  auto keep = [&](__m256i v) {
+    return _mm256_sub_epi16(v, _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(v, a16), magic), 7));
+  };
+  return _mm256_packus_epi16(keep(_mm256_unpacklo_epi8(d, zero)), keep(_mm256_unpackhi_epi8(d, zero)));
+}
+#pragma GCC pop_options
 
 template <int F>
 void TintRowScalar(uint8_t* p, int w, const Tinter<F>& tint) {
@@ -64,34 +92,70 @@ void TintRowVector(uint8_t* p, int w, const Tinter<F>& tint) {
       _mm_storeu_si128(at, Mix16x8<F>(colour, _mm_loadu_si128(at), wc, wp));
     }
   } else if constexpr (F == kFormat8888) {
-    const __m128i colour = _mm_set1_epi32(static_cast<int>(tint.colour8[0] | tint.colour8[1] << 8 |
-                                                           tint.colour8[2] << 16 | static_cast<uint32_t>(tint.w8) << 24));
-    const __m128i a = _mm_set1_epi8(static_cast<char>(tint.w8));
+    const __m128i share = _mm_set1_epi32(static_cast<int>(tint.ColourShares()));
+    const __m128i a = _mm_set1_epi16(tint.w8);
     for (; x + 4 <= w; x += 4) {
       __m128i* at = reinterpret_cast<__m128i*>(p + 4 * x);
-      _mm_storeu_si128(at, TableMix16(colour, _mm_loadu_si128(at), a));
+      _mm_storeu_si128(at, _mm_add_epi8(KeptShare(_mm_loadu_si128(at), a), share));
     }
   } else {
     alignas(16) uint8_t pattern[48];
-    for (int i = 0; i < 48; ++i) pattern[i] = tint.colour8[i % 3];
-    __m128i colour[3];
-    for (int k = 0; k < 3; ++k) colour[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16 * k));
-    const __m128i a = _mm_set1_epi8(static_cast<char>(tint.w8));
+    for (int i = 0; i < 48; ++i) pattern[i] = tint.t->src[tint.colour8[i % 3]][tint.w8];
+    __m128i share[3];
+    for (int k = 0; k < 3; ++k) share[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16 * k));
+    const __m128i a = _mm_set1_epi16(tint.w8);
     for (; x + 16 <= w; x += 16) {
       for (int k = 0; k < 3; ++k) {
         __m128i* at = reinterpret_cast<__m128i*>(p + 3 * x + 16 * k);
-        _mm_storeu_si128(at, TableMix16(colour[k], _mm_loadu_si128(at), a));
+        _mm_storeu_si128(at, _mm_add_epi8(KeptShare(_mm_loadu_si128(at), a), share[k]));
       }
     }
   }
   TintRowScalar<F>(p + kBytes<F> * x, w - x, tint);
 }
 
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// TintRowVector, 32 bytes at a time.
+template <int F>
+void TintRowAvx2(uint8_t* p, int w, const Tinter<F>& tint) {
+  int x = 0;
+  if constexpr (F == kFormat555 || F == kFormat565) {
+    const __m256i colour = _mm256_set1_epi16(static_cast<short>(tint.colour16));
+    const __m256i wc = _mm256_set1_epi16(static_cast<short>(tint.wc)), wp = _mm256_set1_epi16(static_cast<short>(tint.wp));
+    for (; x + 16 <= w; x += 16) {
+      __m256i* at = reinterpret_cast<__m256i*>(p + 2 * x);
+      _mm256_storeu_si256(at, Mix16x16<F>(colour, _mm256_loadu_si256(at), wc, wp));
+    }
+  } else if constexpr (F == kFormat8888) {
+    const __m256i share = _mm256_set1_epi32(static_cast<int>(tint.ColourShares()));
+    const __m256i a = _mm256_set1_epi16(tint.w8);
+    for (; x + 8 <= w; x += 8) {
+      __m256i* at = reinterpret_cast<__m256i*>(p + 4 * x);
+      _mm256_storeu_si256(at, _mm256_add_epi8(KeptShare32(_mm256_loadu_si256(at), a), share));
+    }
+  } else {
+    alignas(32) uint8_t pattern[96];
+    for (int i = 0; i < 96; ++i) pattern[i] = tint.t->src[tint.colour8[i % 3]][tint.w8];
+    __m256i share[3];
+    for (int k = 0; k < 3; ++k) share[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + 32 * k));
+    const __m256i a = _mm256_set1_epi16(tint.w8);
+    for (; x + 32 <= w; x += 32) {
+      for (int k = 0; k < 3; ++k) {
+        __m256i* at = reinterpret_cast<__m256i*>(p + 3 * x + 32 * k);
+        _mm256_storeu_si256(at, _mm256_add_epi8(KeptShare32(_mm256_loadu_si256(at), a), share[k]));
+      }
+    }
+  }
+  TintRowVector<F>(p + kBytes<F> * x, w - x, tint);
+}
+#pragma GCC pop_options
+
 template <int F>
 void TintArea(CDirectDrawSurface* s, const ClipResult& c, int weight, int red, int green, int blue) {
   constexpr int B = kBytes<F>;
   const Tinter<F> tint(red, green, blue, weight, 256 - weight, weight);
-  const auto row = IsMmxEnabled() ? &TintRowVector<F> : &TintRowScalar<F>;
+  const auto row = !IsMmxEnabled() ? &TintRowScalar<F> : HasAvx2() ? &TintRowAvx2<F> : &TintRowVector<F>;
   for (int y = c.dy; y < c.dy + c.h; ++y) row(PixelAt(s, c.dx, y, B), c.w, tint);
 }
 

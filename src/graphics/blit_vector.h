@@ -100,6 +100,19 @@ inline __m256i Mix16x16(__m256i s, __m256i d, __m256i ws, __m256i wd) {
   return out;
 }
 
+// 32 bytes of the table blend with per-byte weights.
+inline __m256i TableMix32(__m256i s, __m256i d, __m256i aw) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i magic = _mm256_set1_epi16(static_cast<short>(0x8081));
+  auto div = [&](__m256i x) { return _mm256_srli_epi16(_mm256_mulhi_epu16(x, magic), 7); };
+  auto half = [&](__m256i sv, __m256i dv, __m256i av) {
+    return _mm256_add_epi16(dv, _mm256_sub_epi16(div(_mm256_mullo_epi16(sv, av)), div(_mm256_mullo_epi16(dv, av))));
+  };
+  __m256i lo = half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(aw, zero));
+  __m256i hi = half(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(aw, zero));
+  return _mm256_packus_epi16(lo, hi);
+}
+
 // Eight 32-bit pixels: byte k of the 32 takes byte k / 4 of eight bytes found in both 128-bit
 // lanes (the shuffle does not cross lanes).
 inline __m256i Spread8888x8(uint64_t eight) {
