@@ -63,9 +63,8 @@ int CDirectDrawSurface::CreateInFormat(int w, int h, uint32_t createCaps, int fo
   } else {
     const int pitch = PitchFor(format, w);
     const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(h + 2);
-    std::unique_ptr<uint8_t[]> store(new (std::nothrow) uint8_t[bytes]);
+    ZeroedBuffer store = AllocateZeroed(bytes);
     if (!store) return kFailed;
-    std::memset(store.get(), 0, bytes);
     if (alpha.Create(w, h) != 0) return kFailed;
     pixelStore_ = std::move(store);
     ownsPixels_ = true;

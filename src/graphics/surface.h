@@ -14,6 +14,7 @@
 #include "graphics/pixel_format.h"
 #include "base/trig_tables.h"
 #include "resources/dib.h"
+#include "resources/zeroed_buffer.h"
 
 class CArchive;
 class CDirectDrawSurface;
@@ -182,7 +183,7 @@ class CDirectDrawSurface : public CDIB {
 
  private:
   int Adopt(uint8_t* pixels, int width, int height, int pitch, int format);
-  std::unique_ptr<uint8_t[]> pixelStore_;  // owned pixels in DirectDraw-style mode
+  ZeroedBuffer pixelStore_;  // owned pixels in DirectDraw-style mode
   bool ownsPixels_ = false;
   bool registered_ = false;  // the observer was told of the creation
 };

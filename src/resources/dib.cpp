@@ -43,9 +43,8 @@ int CDIB::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 int CDIB::Allocate(int w, int h, int bitsPerPixel) {
   int rowBytes = bitsPerPixel == 1 ? ((w + 31) / 32) * 4 : (w * 3 + 3) & ~3;
   size_t total = static_cast<size_t>(rowBytes) * static_cast<size_t>(h + 2);
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[total]);
+  ZeroedBuffer buffer = AllocateZeroed(total);
   if (!buffer) return 1;
-  std::memset(buffer.get(), 0, total);
   try {
     rows.resize(static_cast<size_t>(h));
   } catch (const std::bad_alloc&) {

@@ -10,6 +10,7 @@
 
 #include "base/msg_receiver.h"
 #include "resources/gray_map.h"
+#include "resources/zeroed_buffer.h"
 
 class CArchive;
 class CDIB : public CMsgReceiver {
@@ -62,5 +63,5 @@ class CDIB : public CMsgReceiver {
 
  private:
   int Allocate(int w, int h, int bits);
-  std::unique_ptr<uint8_t[]> storage_;
+  ZeroedBuffer storage_;
 };

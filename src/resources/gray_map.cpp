@@ -21,9 +21,8 @@ int CGrayMap::Create(int w, int h) {
   if (w < 0 || h < 0) return 2;
   long long bytes = static_cast<long long>(w) * (h + 2) + 8;
   if (bytes > kMaxBytes) return 2;
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
+  ZeroedBuffer buffer = AllocateZeroed(static_cast<size_t>(bytes));
   if (!buffer) return 2;
-  std::memset(buffer.get(), 0, static_cast<size_t>(bytes));
   uintptr_t start = reinterpret_cast<uintptr_t>(buffer.get());
   uint8_t* aligned = buffer.get() + ((8 - (start & 7)) & 7);
   try {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/trig_tables.h"
+#include "resources/zeroed_buffer.h"
 
 class CArchive;
 
@@ -56,5 +57,5 @@ class CGrayMap {
   std::vector<uint8_t*> rows;  // rows[i] = pixels + i × width
 
  private:
-  std::unique_ptr<uint8_t[]> storage_;
+  ZeroedBuffer storage_;
 };
