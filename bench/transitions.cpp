@@ -1,6 +1,8 @@
 // Cost of one transition frame at 800 × 600, per kind and pixel format: each benchmark
 // iteration plays one whole transition on the virtual clock (a frame every 33 ms) and reports
-// the median of its frame times as the iteration time.
+// the median of its frame times as the iteration time. A frame is the drawing and the handing of
+// the changed part to the host (kept in its format, as the Qt host keeps it); "draw_ms" is the
+// median of the drawing alone.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -16,6 +18,7 @@
 #include "effects/transitions/transition_set.h"
 #include "graphics/surface.h"
 #include "platform/clock.h"
+#include "platform/presented_picture.h"
 
 namespace {
 
@@ -79,6 +82,15 @@ struct World {
   TransitionEnv env;
   std::unique_ptr<CDirectDrawSurface> screen, before, after, wide, character;
   std::unique_ptr<CTransitionSet> set;
+  PresentedPicture presented{kW, kH};
+
+  void Present() {
+    const DirtyRect d = screen->GetDirty();
+    screen->ClearDirty();
+    const PresentFrame frame{screen->memory, screen->FormatCode(), screen->Pitch(), kW, kH,
+                             HostRect{std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, kW), std::min(d.bottom, kH)}};
+    if (!frame.dirty.Empty()) presented.Store(frame);
+  }
 };
 
 using Starter = std::function<CTransition*(World&)>;
@@ -86,15 +98,19 @@ using Starter = std::function<CTransition*(World&)>;
 void RunKind(benchmark::State& state, int format, const Starter& start) {
   UseVirtualClock(0);
   World world(format);
-  std::vector<double> frames;
+  std::vector<double> frames, draws;
   for (auto _ : state) {
     frames.clear();
+    draws.clear();
     CTransition* t = start(world);
     while (t->IsRunning() && frames.size() < 1000) {
       AdvanceVirtualClock(33);
       const double t0 = NowSeconds();
       world.tasks.Run(0);
+      const double t1 = NowSeconds();
+      world.Present();
       frames.push_back(NowSeconds() - t0);
+      draws.push_back(t1 - t0);
       world.tasks.Run(1);
       world.tasks.EndFrame();
     }
@@ -103,6 +119,8 @@ void RunKind(benchmark::State& state, int format, const Starter& start) {
     state.SetIterationTime(median);
     state.counters["frames"] = static_cast<double>(frames.size());
     state.counters["max_ms"] = frames.empty() ? 0 : frames.back() * 1000;
+    std::sort(draws.begin(), draws.end());
+    state.counters["draw_ms"] = draws.empty() ? 0 : draws[draws.size() / 2] * 1000;
   }
   UseRealClock();
 }

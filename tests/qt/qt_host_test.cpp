@@ -214,3 +214,37 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+// The picture is shown from the frame's own bytes: Qt reads them as the same colours that a
+// screenshot gives, in every format, and a frame's changed part is all that changes.
+TEST_F(QtHostTest, ThePictureIsTheFrameInItsOwnFormat) {
+  for (int format : {555, 565, 0, 888, 8888}) {
+    const int bpp = format == 8888 ? 4 : format == 555 || format == 565 ? 2 : 3;
+    const int pitch = 800 * bpp + 4;
+    std::vector<uint8_t> pixels(static_cast<size_t>(pitch) * 600);
+    uint32_t state = 12345u + format;
+    for (uint8_t& b : pixels) b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 16);
+    if (format == 555)
+      for (size_t i = 1; i < pixels.size(); i += 2) pixels[i] &= 0x7F;
+    host_->Present(PresentFrame{pixels.data(), format, pitch, 800, 600, HostRect{0, 0, 800, 600}});
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0;
+    host_->CaptureScreen(shot, w, h);
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+    const QImage shown = host_->Picture().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < 600; y += 7)
+      for (int x = 0; x < 800; x += 3)
+        ASSERT_EQ(shown.pixel(x, y), shot[static_cast<size_t>(y) * 800 + x]) << format << " at " << x << "," << y;
+
+    // A second frame that changed a small part only.
+    std::vector<uint8_t> second(pixels.size(), 0);
+    host_->Present(PresentFrame{second.data(), format, pitch, 800, 600, HostRect{10, 20, 30, 25}});
+    host_->CaptureScreen(shot, w, h);
+    EXPECT_EQ(shot[22 * 800 + 15], 0xFF000000u) << format;
+    const QImage after = host_->Picture().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(after.pixel(15, 22), 0xFF000000u) << format;
+    EXPECT_EQ(after.pixel(40, 22), shown.pixel(40, 22)) << format;
+    EXPECT_EQ(shot[22 * 800 + 40], shown.pixel(40, 22)) << format;
+  }
+}
