@@ -31,18 +31,43 @@ Walk MakeWalk(double cx, double cy, double px, double py, int angle, int scale, 
   return w;
 }
 
+// floor(p / q) and ceil(p / q) for q > 0.
+long long FloorDiv(long long p, long long q) { return p >= 0 ? p / q : -((-p + q - 1) / q); }
+long long CeilDiv(long long p, long long q) { return -FloorDiv(-p, q); }
+
+// The steps k in [lo, hi) ∩ [0, n) for which 0 <= (a + k·d) >> 16 < size: one interval, as the
+// position moves by the same step each time.
+void Span(long long a, long long d, int size, int n, int& lo, int& hi) {
+  const long long limit = static_cast<long long>(size) << 16;
+  long long first = 0, end = n;
+  if (d == 0) {
+    if (a < 0 || a >= limit) end = 0;
+  } else if (d > 0) {
+    first = CeilDiv(-a, d);
+    end = CeilDiv(limit - a, d);
+  } else {
+    first = FloorDiv(a - limit, -d) + 1;
+    end = FloorDiv(a, -d) + 1;
+  }
+  lo = static_cast<int>(std::clamp<long long>(first, 0, n));
+  hi = static_cast<int>(std::clamp<long long>(end, 0, n));
+}
+
 // Visits destination rectangle c with the walk; fn(dst pixel, src x, src y) for source
-// positions inside [0, sw) × [0, sh).
+// positions inside [0, sw) × [0, sh). Each row is cut to the span that lands inside the source
+// once, so the pixels need no test.
 template <typename Fn>
 void Traverse(const Walk& w, const ClipResult& c, int sw, int sh, Fn&& fn) {
   long long rowX = w.startX + w.xu * c.dx + w.xv * c.dy;
   long long rowY = w.startY + w.yu * c.dx + w.yv * c.dy;
   for (int v = c.dy; v < c.dy + c.h; ++v, rowX += w.xv, rowY += w.yv) {
-    long long fx = rowX, fy = rowY;
-    for (int u = c.dx; u < c.dx + c.w; ++u, fx += w.xu, fy += w.yu) {
-      const long long ix = fx >> 16, iy = fy >> 16;
-      if (ix >= 0 && ix < sw && iy >= 0 && iy < sh) fn(u, v, static_cast<int>(ix), static_cast<int>(iy));
-    }
+    int loX, hiX, loY, hiY;
+    Span(rowX, w.xu, sw, c.w, loX, hiX);
+    Span(rowY, w.yu, sh, c.w, loY, hiY);
+    const int lo = std::max(loX, loY), hi = std::min(hiX, hiY);
+    long long fx = rowX + w.xu * lo, fy = rowY + w.yu * lo;
+    for (int k = lo; k < hi; ++k, fx += w.xu, fy += w.yu)
+      fn(c.dx + k, v, static_cast<int>(fx >> 16), static_cast<int>(fy >> 16));
   }
 }
 

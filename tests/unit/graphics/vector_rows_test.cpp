@@ -149,3 +149,74 @@ TEST(VectorRows, NearestScalingMatchesItsModel) {
     }
   }
 }
+
+namespace {
+
+// The turned copies as a per-pixel walk that tests every position against the source.
+struct ModelWalk {
+  long long startX, startY, xu, yu, xv, yv;
+  ModelWalk(double cx, double cy, double px, double py, int angle, int scale) {
+    const TrigTables& t = BuiltInTrigTables();
+    const double s = t.sine[angle & 1023], c = t.cosine[angle & 1023], k = 1024.0 / scale;
+    auto fixed = [](double v) { return static_cast<long long>(v * 65536.0); };
+    startX = fixed(cx) + fixed(k * (-px * c + -py * s) / 1024.0);
+    startY = fixed(cy) + fixed(k * (-py * c + px * s) / 1024.0);
+    xu = fixed(k * c / 1024.0), yu = fixed(k * -s / 1024.0), xv = fixed(k * s / 1024.0), yv = fixed(k * c / 1024.0);
+  }
+  // The source pixel of destination (u, v), or false outside a source of sw × sh.
+  bool At(int u, int v, int sw, int sh, int& sx, int& sy) const {
+    const long long fx = startX + xu * u + xv * v, fy = startY + yu * u + yv * v;
+    if (fx < 0 || fy < 0 || (fx >> 16) >= sw || (fy >> 16) >= sh) return false;
+    sx = static_cast<int>(fx >> 16), sy = static_cast<int>(fy >> 16);
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(TurnedCopies, EveryRowSpanMatchesThePerPixelWalk) {
+  const int angles[] = {0, 1, 85, 255, 256, 300, 512, 700, 768, 1023};
+  const int scales[] = {300, 1024, 1229, 3000};
+  for (int format : {kFormat555, kFormat565, kFormat888, kFormat8888}) {
+    for (int angle : angles) {
+      for (int scale : scales) {
+        CDirectDrawSurface dst, src;
+        Make(dst, 37, 23, format);
+        Make(src, 19, 13, format);
+        Fill(src, 6);
+        for (bool sprite : {false, true}) {
+          Fill(dst, 7);
+          std::vector<uint32_t> before(37 * 23);
+          for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) before[y * 37 + x] = GetPixel(dst, x, y);
+          // The whole-surface form about (3, 2, 30, 17); the sprite form at (5, 4), drawn
+          // through the walk about its own centre, colour-keyed.
+          const int sw = 19, sh = 13;
+          double px, py, cx = sw / 2, cy = sh / 2;
+          if (sprite) {
+            ASSERT_EQ(dst.BltRotatedSprite(5, 4, &src, sw, sh, angle, scale), CDirectDrawSurface::kOk);
+            px = static_cast<double>(5 + static_cast<long long>(static_cast<double>(sw) * scale / 1024.0 / 2));
+            py = static_cast<double>(4 + static_cast<long long>(static_cast<double>(sh) * scale / 1024.0 / 2));
+          } else {
+            ASSERT_EQ(dst.BltRotated(3, 2, 30, 17, &src, angle, scale), CDirectDrawSurface::kOk);
+            px = 3 + 30 / 2, py = 2 + 17 / 2;
+          }
+          const ModelWalk walk(cx, cy, px, py, angle, scale);
+          for (int v = 0; v < 23; ++v)
+            for (int u = 0; u < 37; ++u) {
+              int sx = 0, sy = 0;
+              uint32_t want = before[v * 37 + u];
+              if (walk.At(u, v, sw, sh, sx, sy)) {
+                const uint32_t value = GetPixel(src, sx, sy);
+                const bool key = format == kFormat555 ? value == kKey555 : format == kFormat565 ? value == kKey565
+                                                                                               : (value & 0xFFFFFF) == kKey24;
+                if (!sprite || !key) want = value;
+              }
+              ASSERT_EQ(GetPixel(dst, u, v), want) << "format " << format << " angle " << angle << " scale " << scale
+                                                   << (sprite ? " sprite" : "") << " at " << u << "," << v;
+            }
+        }
+      }
+    }
+  }
+}
