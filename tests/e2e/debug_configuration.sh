@@ -73,6 +73,14 @@ check "debug window: the script list marks main.txt" grep -qP '^1020\trow\t0\t0\
 check "debug window: the notes" contains "$WORK/wdump/variables.txt" "*変数の先頭が「g_」のものはシステム共通変数として扱う、"
 check "debug window: the value, clamped" grep -qP '^1001\trow\t0\t0\t1\t#[0-9A-F]{6}\tv\t5\t0\t0\t5$' "$WORK/wdump/variables.txt"
 check "debug window: the script takes the other branch" test "$(cat "$WORK/wdump/after.txt")" = "$(printf 'v=5\nr=2')"
+# The debug window's lists are plain: no row can be ticked, and one row is chosen at a time.
+for attempt in "dlg-tick 1001 0 on" "dlg-rows 1001 0 1"; do
+  printf 'wait 30\nmenu 40019\ndlg-tab 1\n%s\nquit\n' "$attempt" > "$WORK/plain.txt"
+  status=0
+  "$HEADLESS" --headless --dir "$vars_game" --input "$WORK/plain.txt" > /dev/null 2> "$WORK/plain.err" || status=$?
+  check "debug window: $attempt is refused" contains "$WORK/plain.err" "the dialog cannot do this now"
+done
+
 # The task viewer (40021): the tasks in running order, the layers of both sets with the selected
 # one's information, its picture and the rendered screen in the surface view, and the state texts.
 viewer_game="$WORK/viewer"
