@@ -72,7 +72,7 @@ void CSurfaceView::OnInit(IDialogView& view) {
   view.SetPicture(kPicture, bgr.data(), width, height);
   std::string info = title_ + "  " + std::to_string(surface_->Width()) + "x" + std::to_string(surface_->Height()) +
                      "  形式 " + std::to_string(surface_->FormatCode());
-  if (!surface_->sourceName.empty() && surface_->sourceName != title_) info += "  " + surface_->sourceName;
+  if (!surface_->sourceName.empty() && title_.find(surface_->sourceName) == std::string::npos) info += "  " + surface_->sourceName;
   if (step > 1) info += "  (1/" + std::to_string(step) + " に縮小)";
   view.SetText(kInfo, info.c_str());
 }

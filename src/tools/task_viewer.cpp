@@ -51,7 +51,7 @@ DialogTemplate CTaskViewer::Template() {
   DialogTemplate t;
   t.id = 107;
   t.caption = kCaption;
-  t.width = 640;
+  t.width = 712;
   t.height = 520;
   auto add = [&](int id, DialogControlKind kind, const char* text, int x, int y, int w, int h) {
     DialogControlSpec c;
@@ -68,18 +68,18 @@ DialogTemplate CTaskViewer::Template() {
     }
     t.controls.push_back(c);
   };
-  add(kTaskList, DialogControlKind::kList, "", 8, 8, 624, 170);
+  add(kTaskList, DialogControlKind::kList, "", 8, 8, 696, 170);
   add(kLayerList, DialogControlKind::kList, "", 8, 186, 360, 240);
   const char* labels[] = {"表示", "透過設定", "Z座標", "XY座標", "参照数", "サーフェイス"};
   for (int i = 0; i < 6; ++i) {
-    add(kShownLabel + 2 * i, DialogControlKind::kLabel, labels[i], 378, 190 + 36 * i, 90, 18);
-    add(kShown + 2 * i, DialogControlKind::kLabel, "", 378, 208 + 36 * i, 254, 18);
+    add(kShownLabel + 2 * i, DialogControlKind::kLabel, labels[i], 378, 190 + 28 * i, 92, 20);
+    add(kShown + 2 * i, DialogControlKind::kLabel, "", 472, 190 + 28 * i, 232, 20);
   }
   add(kRedrawLayers, DialogControlKind::kButton, "ﾚｲﾔｰ再描画", 8, 436, 120, 28);
   add(kShowSurface, DialogControlKind::kButton, "ｻｰﾌｪｲｽ表示", 136, 436, 120, 28);
   add(kShowRender, DialogControlKind::kButton, "ﾚﾝﾀﾞｰ表示", 264, 436, 120, 28);
-  add(kRefresh, DialogControlKind::kButton, "更新", 464, 436, 80, 28);
-  add(kClose, DialogControlKind::kButton, "閉じる", 552, 436, 80, 28);
+  add(kRefresh, DialogControlKind::kButton, "更新", 536, 436, 80, 28);
+  add(kClose, DialogControlKind::kButton, "閉じる", 624, 436, 80, 28);
   add(kTaskState, DialogControlKind::kButton, "タスク状態を表示", 8, 476, 180, 28);
   add(kRenderState, DialogControlKind::kButton, "レンダー状態を表示", 196, 476, 180, 28);
   return t;
@@ -87,8 +87,8 @@ DialogTemplate CTaskViewer::Template() {
 
 void CTaskViewer::OnInit(IDialogView& view) {
   view_ = &view;
-  view.SetListColumns(kTaskList, {{"タスク", 300}, {"優先度", 110}, {"状態", 90}, {"所有", 60}});
-  view.SetListColumns(kLayerList, {{"組", 50}, {"レイヤー", 70}, {"ファイル", 130}, {"Z", 50}});
+  view.SetListColumns(kTaskList, {{"タスク", 360}, {"優先度", 110}, {"状態", 100}, {"所有", 60}});
+  view.SetListColumns(kLayerList, {{"組", 44}, {"レイヤー", 70}, {"ファイル", 170}, {"Z", 50}});
   const bool haveScene = sources_.state && sources_.scene;
   view.SetEnabled(kRedrawLayers, haveScene);
   view.SetEnabled(kShowRender, static_cast<bool>(sources_.showSurface));
