@@ -1,5 +1,6 @@
 // The debug configuration of the game application: debug.ini, loose scripts and tables, the
 // log and the diagnostics switched on, the reload of an edited script, and the debug menu.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/game_app.h"
@@ -9,6 +10,8 @@
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "tools/debug_window.h"
+#include "tools/surface_view.h"
+#include "tools/task_viewer.h"
 
 namespace {
 
@@ -91,11 +94,37 @@ void CGameApp::OpenDebugWindow(int page) {
   host->RunModalDialog(CDebugWindow::Template(), window);
 }
 
+void CGameApp::OpenTaskViewer() {
+  IHost* host = GetHost();
+  if (!host) return;
+  CTaskViewer::Sources sources;
+  sources.tasks = &Tasks();
+  sources.state = &game.state;
+  sources.scene = &scene;
+  sources.backBuffer = BackBuffer();
+  sources.showSurface = [host](const CDirectDrawSurface* surface, const std::string& title) {
+    CSurfaceView view(surface, title);
+    host->RunModalDialog(CSurfaceView::Template(), view);
+  };
+  // At the cursor, as a context window over the scene.
+  int cursorX = 0, cursorY = 0;
+  host->GetCursorPos(cursorX, cursorY);
+  const HostRect frame = host->MainWindowFrame();
+  sources.x = frame.left + std::max(0, cursorX);
+  sources.y = frame.top + std::max(0, cursorY);
+  host->GetDesktopSize(sources.desktopWidth, sources.desktopHeight);
+  CTaskViewer viewer(std::move(sources));
+  host->RunModalDialog(CTaskViewer::Template(), viewer);
+}
+
 bool CGameApp::OnDebugCommand(int command) {
   if (!IsDebugConfiguration()) return false;
   switch (command) {
     case 40019:
       OpenDebugWindow(CDebugWindow::kScriptPage);
+      return true;
+    case 40021:
+      OpenTaskViewer();
       return true;
     case 40049: {
       char text[32];

@@ -214,6 +214,7 @@ class CGameApp : public CKRVApp {
   void WatchLooseScript();
   // The debug window at a page (1 variables, 2 scripts).
   void OpenDebugWindow(int page);
+  void OpenTaskViewer();
   // The debug menu's commands; false for other ids.
   bool OnDebugCommand(int command);
   // A start-up failure: the message box, and on standard error its text and the detail (the

@@ -26,6 +26,11 @@ DialogTemplate CDebugWindow::Template() {
     c.width = w;
     c.height = h;
     c.page = page;
+    if (kind == DialogControlKind::kList) {
+      // Plain lists: one row is chosen at a time, and nothing is ticked.
+      c.checkable = false;
+      c.multiSelect = false;
+    }
     t.controls.push_back(c);
     return &t.controls.back();
   };
