@@ -14,7 +14,7 @@
 #include "resources/archive_writer.h"
 #include "resources/data_keys.h"
 #include "resources/lzss.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "sound_fixtures.h"
 
 namespace {

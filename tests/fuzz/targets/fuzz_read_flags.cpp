@@ -8,7 +8,7 @@
 
 #include "fuzz_support.h"
 #include "persist/read_flags.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The flags that loading rebuilds when the file is refused, built once.

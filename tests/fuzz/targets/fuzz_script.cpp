@@ -9,7 +9,7 @@
 #include "persist/read_flags.h"
 #include "persist/system_data.h"
 #include "script/script_engine.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
 

@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "persist/system_data.h"
-#include "script/script_files.h"
+#include "resources/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
 
