@@ -496,3 +496,19 @@ TEST(SoundBuffer, ALoopedSoundShorterThanTheBufferLoopsWithoutAGap) {
     EXPECT_EQ(bad, 0u) << c.name;
   }
 }
+
+TEST(SoundBuffer, AStreamThatEndsWithinTheFirstFillPlaysItAndThenSilence) {
+  // Found by fuzzing: a one-second 8 kHz mono Ogg fills the whole first second of a streamed
+  // buffer, so the resampler asks the decoder once more after its end and gets nothing back.
+  Bytes ogg = Ogg(Tone(8000, 1, 8000, 200.0, 8000.0), 1, 8000);
+  SoundRig rig;
+  CSoundBuffer b;
+  ASSERT_EQ(rig.manager.CreateBuffer(b, ogg.data(), ogg.size(), kStream), 0);
+  b.Play(0);
+  rig.Run(1500, 33);
+  ASSERT_GE(rig.Frames(), 44100u * 14 / 10);
+  int loud = 0;
+  for (size_t f = 4410; f < 44100 * 9 / 10; ++f) loud = std::max(loud, std::abs(static_cast<int>(rig.Left(f))));
+  EXPECT_GT(loud, 4000);
+  for (size_t f = 44100 * 11 / 10; f < 44100 * 14 / 10; ++f) ASSERT_EQ(rig.Left(f), 0) << f;
+}
