@@ -497,18 +497,20 @@ TEST(SoundBuffer, ALoopedSoundShorterThanTheBufferLoopsWithoutAGap) {
   }
 }
 
-TEST(SoundBuffer, AStreamThatEndsWithinTheFirstFillPlaysItAndThenSilence) {
-  // Found by fuzzing: a one-second 8 kHz mono Ogg fills the whole first second of a streamed
-  // buffer, so the resampler asks the decoder once more after its end and gets nothing back.
+TEST(SoundBuffer, AnOggWithHeadersAndNoAudioStreamsSilence) {
+  // Found by fuzzing: the decoder opens a stream whose audio pages are missing and gives no
+  // sample at all, so the very first pull of the streamed buffer comes back empty.
   Bytes ogg = Ogg(Tone(8000, 1, 8000, 200.0, 8000.0), 1, 8000);
+  std::vector<size_t> pages;
+  for (size_t i = 0; i + 4 <= ogg.size(); ++i)
+    if (std::memcmp(&ogg[i], "OggS", 4) == 0) pages.push_back(i);
+  ASSERT_GE(pages.size(), 3u);  // identification and comment/setup headers, then audio
+  Bytes headersOnly(ogg.begin(), ogg.begin() + static_cast<long>(pages[2]));
   SoundRig rig;
   CSoundBuffer b;
-  ASSERT_EQ(rig.manager.CreateBuffer(b, ogg.data(), ogg.size(), kStream), 0);
+  ASSERT_EQ(rig.manager.CreateBuffer(b, headersOnly.data(), headersOnly.size(), kStream), 0);
   b.Play(0);
-  rig.Run(1500, 33);
-  ASSERT_GE(rig.Frames(), 44100u * 14 / 10);
-  int loud = 0;
-  for (size_t f = 4410; f < 44100 * 9 / 10; ++f) loud = std::max(loud, std::abs(static_cast<int>(rig.Left(f))));
-  EXPECT_GT(loud, 4000);
-  for (size_t f = 44100 * 11 / 10; f < 44100 * 14 / 10; ++f) ASSERT_EQ(rig.Left(f), 0) << f;
+  rig.Run(600, 33);
+  ASSERT_GT(rig.Frames(), 0u);
+  for (size_t f = 0; f < rig.Frames(); ++f) ASSERT_EQ(rig.Left(f), 0) << f;
 }
