@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "base/engine_random.h"
 #include "fuzz_support.h"
 #include "resources/archive.h"
 #include "resources/archive_writer.h"
@@ -112,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  SetEngineRandomState(1);  // as at the start of a process, so that a reproducer replays alone
   std::string cwd = std::filesystem::current_path();
   MirasolMain(static_cast<int>(args.size()), argv.data(), nullptr);
   chdir(cwd.c_str());

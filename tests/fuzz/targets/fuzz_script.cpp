@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/engine_random.h"
 #include "fuzz_support.h"
 #include "persist/read_flags.h"
 #include "persist/system_data.h"
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.SetVariables(&binding);
   engine.SetReadFlags(&flags);
   engine.SetSystemData(&system);
+  SetEngineRandomState(1);  // as at the start of a process, so that a reproducer replays alone
   if (!engine.LoadScript("main.txt")) return 0;
   for (int i = 0; i < program.Count(); ++i) engine.ParseCommand(program.Statement(i)->text);
   for (int run = 0; run < 20 && !engine.storyEnded; ++run) engine.RunScript();
