@@ -129,7 +129,7 @@ void SoundSeeds() {
   Put("sound", "adpcm_tag.wav", WavRaw(2, 1, 8000, 256, 4, Bytes(512, 0x5A)));
   Put("sound", "float.wav", WavRaw(3, 1, 8000, 4, 32, Bytes(400, 0)));
   Put("sound", "tone.ogg", Ogg(Tone(22050, 2, 44100, 440.0, 8000.0), 2, 44100));
-  Put("sound", "mono.ogg", Ogg(Tone(8000, 1, 8000, 200.0, 8000.0), 1, 8000));
+  Put("sound", "mono.ogg", Ogg(Tone(11025, 1, 22050, 200.0, 8000.0), 1, 22050));
   if (HaveLame()) {
     Bytes mp3 = Mp3(Tone(22050, 2, 44100, 440.0, 8000.0), 2, 44100);
     if (!mp3.empty()) Put("sound", "tone.mp3", mp3);

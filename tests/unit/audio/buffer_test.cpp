@@ -500,7 +500,7 @@ TEST(SoundBuffer, ALoopedSoundShorterThanTheBufferLoopsWithoutAGap) {
 TEST(SoundBuffer, AnOggWithHeadersAndNoAudioStreamsSilence) {
   // Found by fuzzing: the decoder opens a stream whose audio pages are missing and gives no
   // sample at all, so the very first pull of the streamed buffer comes back empty.
-  Bytes ogg = Ogg(Tone(8000, 1, 8000, 200.0, 8000.0), 1, 8000);
+  Bytes ogg = Ogg(Tone(22050, 1, 22050, 200.0, 8000.0), 1, 22050);
   std::vector<size_t> pages;
   for (size_t i = 0; i + 4 <= ogg.size(); ++i)
     if (std::memcmp(&ogg[i], "OggS", 4) == 0) pages.push_back(i);
