@@ -37,9 +37,11 @@ run_one() {
   mkdir -p "$corpus" "$findings" "$fuzz_build/logs"
   local seeds=$main_build/fuzz-seeds/$name
   [ -d "$seeds" ] || seeds=
-  # Each target gets its own scratch and runtime folders, removed afterwards.
-  local scratch
-  scratch=$(mktemp -d)
+  # Each target gets its own scratch and runtime folders, removed afterwards; in memory where
+  # there is a tmpfs, since the targets that read files write every input to one.
+  local scratch shm=/dev/shm
+  [ -d "$shm" ] && [ -w "$shm" ] || shm=${TMPDIR:-/tmp}
+  scratch=$(mktemp -d "$shm/krv-fuzz.XXXXXX")
   (cd "$findings" && TMPDIR=$scratch XDG_RUNTIME_DIR=$scratch \
     ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
