@@ -24,6 +24,8 @@ touch "$stamp"
 max_len() {
   case $1 in
     fuzz_read_flags) echo 120000 ;;   # a valid file is at least 100004 bytes
+    fuzz_save_file) echo 130000 ;;    # a save file is 122548 bytes
+    fuzz_movie) echo 262144 ;;
     fuzz_system_data) echo 27000 ;;
     fuzz_sound | fuzz_bmp) echo 65536 ;;
     fuzz_key_value) echo 4096 ;;

@@ -9,12 +9,17 @@
 #include <vector>
 
 #include "persist/read_flags.h"
+#include "persist/saved_game.h"
 #include "persist/system_data.h"
 #include "resources/archive.h"
 #include "resources/archive_writer.h"
 #include "resources/data_keys.h"
 #include "resources/lzss.h"
+#include "resources/movie_encoder.h"
 #include "resources/script_files.h"
+#include "script/script_engine.h"
+#include "script/variable_binding.h"
+#include "script/variable_table.h"
 #include "sound_fixtures.h"
 
 namespace {
@@ -171,6 +176,60 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return true;
 }
 
+// A save file of the demo story a few steps in, as the game writes it.
+void SaveSeeds(CMemoryScriptFiles& scripts) {
+  std::string num;
+  if (scripts.ReadFile("num.csv", num) != IScriptFiles::kRead) return;
+  VariableTable table;
+  table.LoadFromText(num);
+  CVariableBinding variables(table);
+  ScriptEngine engine;
+  engine.SetScriptFiles(&scripts);
+  engine.SetVariables(&variables);
+  if (!engine.LoadScript("main.txt")) return;
+  for (int i = 0; i < 3; ++i) engine.RunScript();
+  std::string folder = g_out + "/save_file";
+  mkdir(folder.c_str(), 0755);
+  static SaveHeaderBlock header;
+  if (!SaveGame(folder + "/File1.sav", header, engine.state, variables, SaveFileKey())) g_ok = false;
+}
+
+// The demo's opening when it is small enough, and two tiny movies, with and without sound.
+void MovieSeeds(const std::string& data) {
+  std::FILE* f = std::fopen((data + "/Movie/opening.mpg").c_str(), "rb");
+  if (f) {
+    Bytes movie(kMaxSeed * 4);
+    size_t n = std::fread(movie.data(), 1, movie.size(), f);
+    std::fclose(f);
+    if (n < movie.size()) Put("movie", "opening.mpg", Bytes(movie.begin(), movie.begin() + static_cast<long>(n)));
+  }
+  for (bool withSound : {false, true}) {
+    std::string folder = g_out + "/movie";
+    mkdir(folder.c_str(), 0755);
+    std::string path = folder + (withSound ? "/tiny_sound.mpg" : "/tiny.mpg");
+    CMovieEncoder encoder;
+    std::string error;
+    const int w = 32, h = 16;
+    if (!encoder.Open(path, w, h, 25, withSound, error)) {
+      std::fprintf(stderr, "make_seeds: %s\n", error.c_str());
+      g_ok = false;
+      continue;
+    }
+    Bytes picture(static_cast<size_t>(w) * h * 3);
+    std::vector<int16_t> sound(2 * 1764);
+    for (int i = 0; i < 4; ++i) {
+      for (size_t k = 0; k < picture.size(); ++k) picture[k] = static_cast<uint8_t>(k * 7 + i * 40);
+      for (size_t k = 0; k < sound.size(); ++k) sound[k] = static_cast<int16_t>((k * 97 + i) % 4000);
+      if (withSound && i < 2) encoder.AddSound(sound.data(), sound.size() / 2);
+      encoder.AddPicture(picture.data(), w * 3);
+    }
+    if (!encoder.Finish(error)) {
+      std::fprintf(stderr, "make_seeds: %s\n", error.c_str());
+      g_ok = false;
+    }
+  }
+}
+
 void DemoSeeds(const std::string& data) {
   auto scripts = ArchiveFiles(data + "/Script.arc");
   CMemoryScriptFiles memory;
@@ -222,6 +281,8 @@ void DemoSeeds(const std::string& data) {
   system.Serialize(image.data());
   Put("system_data", "defaults.dat", image);
   Put("system_data", "short.dat", Bytes(image.begin(), image.begin() + 300));
+  SaveSeeds(memory);
+  MovieSeeds(data);
 }
 
 void FixtureSeeds() {
