@@ -4,7 +4,7 @@
 # its corpus, FUZZ_JOBS targets at a time (default 4), then reports executions and findings per
 # target. Each target's corpus grows in build-fuzz/corpus/<target>/ from the seeds the main build
 # makes (build/fuzz-seeds/); reproducers of findings are kept in build-fuzz/findings/<target>/.
-# The exit status is 1 when anything was found.
+# FUZZ_TARGETS="fuzz_bmp fuzz_sound" runs only those. The exit status is 1 when anything was found.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -56,7 +56,7 @@ run_one() {
 export -f run_one max_len
 export root seconds main_build fuzz_build stamp
 
-targets=$(cat "$fuzz_build/targets.txt")
+targets=${FUZZ_TARGETS:-$(cat "$fuzz_build/targets.txt")}
 echo "fuzzing $(echo "$targets" | wc -w) targets for ${seconds}s each, $jobs at a time"
 printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 
