@@ -47,7 +47,7 @@ run_one() {
   (cd "$findings" && TMPDIR=$scratch XDG_RUNTIME_DIR=$scratch \
     ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
+    LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp \
     "$fuzz_build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=60 \
       -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds \
       >"$fuzz_build/logs/$name.log" 2>&1) || true
