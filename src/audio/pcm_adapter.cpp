@@ -84,7 +84,7 @@ size_t CPcmAdapter::PullShaped(size_t frames) {
     wide = wide_.data();
   } else {
     wide_.resize(samples);
-    std::memcpy(wide_.data(), raw_.data(), samples * 2);
+    if (samples != 0) std::memcpy(wide_.data(), raw_.data(), samples * 2);  // data() may be null when empty
     wide = wide_.data();
   }
   shaped_.resize(got * output_.channels);

@@ -34,9 +34,11 @@ class CReadFlags {
   // The stored bytes as they would be written (names scrambled).
   std::vector<uint8_t> FileImage() const;
   static std::string FilePath(const std::string& dataDirectory);
+  // Takes a file image (names scrambled) when its counts, starts and size belong together;
+  // false leaves the flags as they were.
+  bool Adopt(std::vector<uint8_t> bytes);
 
  private:
-  bool Adopt(std::vector<uint8_t> bytes);  // validates and unscrambles
   long FlagOffset(int entry, int stop) const;  // −1 when outside the buffer
   std::string StoredName(int entry) const;
 

@@ -237,14 +237,19 @@ int LoadSystemData(SystemData& data, const std::string& dataDirectory, IScriptVa
     SetDefaults(data, false, files);
     return 0;
   }
-  if (bytes.size() < SystemData::kSize) SetDefaults(data, false, files);
-  data.Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  LoadSystemDataImage(data, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), variables, files);
+  return 1;
+}
+
+void LoadSystemDataImage(SystemData& data, const uint8_t* bytes, size_t size, IScriptVariables* variables,
+                         IScriptFiles* files) {
+  if (size < SystemData::kSize) SetDefaults(data, false, files);
+  data.Deserialize(bytes, size);
   if (variables) {
     const int count = variables->SlotCount();
     for (int i = 0; i < count && i < SystemData::kVariables; ++i)
       if (IsSystemVariableName(variables->SlotName(i))) variables->SetSlotValue(i, data.systemVariables[i]);
   }
-  return 1;
 }
 
 std::vector<uint8_t> SystemDataImage(SystemData& data, IScriptVariables* variables) {

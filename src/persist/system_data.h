@@ -88,6 +88,9 @@ void SetDefaults(SystemData& data, bool keepHistory, IScriptFiles* files);
 // variable table. 1 when the file was read, 0 when defaults were taken.
 int LoadSystemData(SystemData& data, const std::string& dataDirectory, IScriptVariables* variables,
                    IScriptFiles* files);
+// The same from a file image already in memory.
+void LoadSystemDataImage(SystemData& data, const uint8_t* bytes, size_t size, IScriptVariables* variables,
+                         IScriptFiles* files);
 // Copies the "G_" variables into the record and writes it (through a temporary file). 1, or 0
 // when the file cannot be written (no message).
 int SaveSystemData(SystemData& data, const std::string& dataDirectory, IScriptVariables* variables);

@@ -112,7 +112,6 @@ class CSecondarySoundBuffer {
   bool looping_ = false;
   bool lost_ = false;
   int restoreFailures_ = 0;
-  bool released_ = false;
   // An outstanding lock: copies while playing, direct pointers while stopped.
   bool locked_ = false;
   bool lockDirect_ = false;

@@ -366,7 +366,7 @@ size_t CMovieDecoder::ReadSound(int16_t* out, size_t frames) {
     }
   }
   const size_t n = std::min(wanted, s.pending.size() - s.pendingRead);
-  std::memcpy(out, s.pending.data() + s.pendingRead, n * sizeof(int16_t));
+  if (n != 0) std::memcpy(out, s.pending.data() + s.pendingRead, n * sizeof(int16_t));  // data() may be null
   s.pendingRead += n;
   return n / 2;
 }

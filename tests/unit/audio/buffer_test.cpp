@@ -496,3 +496,21 @@ TEST(SoundBuffer, ALoopedSoundShorterThanTheBufferLoopsWithoutAGap) {
     EXPECT_EQ(bad, 0u) << c.name;
   }
 }
+
+TEST(SoundBuffer, AnOggWithHeadersAndNoAudioStreamsSilence) {
+  // Found by fuzzing: the decoder opens a stream whose audio pages are missing and gives no
+  // sample at all, so the very first pull of the streamed buffer comes back empty.
+  Bytes ogg = Ogg(Tone(22050, 1, 22050, 200.0, 8000.0), 1, 22050);
+  std::vector<size_t> pages;
+  for (size_t i = 0; i + 4 <= ogg.size(); ++i)
+    if (std::memcmp(&ogg[i], "OggS", 4) == 0) pages.push_back(i);
+  ASSERT_GE(pages.size(), 3u);  // identification and comment/setup headers, then audio
+  Bytes headersOnly(ogg.begin(), ogg.begin() + static_cast<long>(pages[2]));
+  SoundRig rig;
+  CSoundBuffer b;
+  ASSERT_EQ(rig.manager.CreateBuffer(b, headersOnly.data(), headersOnly.size(), kStream), 0);
+  b.Play(0);
+  rig.Run(600, 33);
+  ASSERT_GT(rig.Frames(), 0u);
+  for (size_t f = 0; f < rig.Frames(); ++f) ASSERT_EQ(rig.Left(f), 0) << f;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "movie_fixture.h"
+#include "soundless_movie.h"
 
 namespace movie_test {
 namespace {
@@ -78,6 +79,22 @@ TEST(MovieDecoderTest, DamagedFilesFailToOpenOrEnd) {
     }
   }
   std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(MovieDecoderTest, ASoundStreamThatNeverDecodesReadsAsNoSound) {
+  char pattern[] = "/tmp/movie_decoder_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string path = std::string(pattern) + "/soundless.mpg";
+  WriteBytes(path, std::vector<uint8_t>(std::begin(kSoundlessMovie), std::end(kSoundlessMovie)));
+  CMovieDecoder d;
+  ASSERT_EQ(d.Open(path), kMovieOpened);
+  ASSERT_TRUE(d.HasSound());
+  int16_t sound[2 * 256];
+  EXPECT_EQ(d.ReadSound(sound, 256), 0u);
+  EXPECT_TRUE(d.SoundEnded());
+  int pictures = 0;
+  EXPECT_TRUE(PlaysToTheEnd(d, &pictures));
+  std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
 
 }  // namespace
