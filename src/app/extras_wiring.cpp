@@ -14,6 +14,7 @@ void CGameApp::ConnectExtras() {
   d.cross = transitions ? &transitions->ScreenCross() : nullptr;
   d.scroll = transitions ? &transitions->Scroll() : nullptr;
   d.playMusic = [this](const char* file) { gameSound.PlaySystemBgm(file, 1); };
+  d.fadeOutMusic = [this](uint32_t ms) { gameSound.StopSystemBgm(1, int(ms)); };
   d.variables = &variableBinding;
   d.tables = &extraTables;
   d.before = &workA;

@@ -4,11 +4,14 @@
 #include "screens/mode_cg.h"
 #include "screens/mode_scene.h"
 
-const CExtraMenu::Button CExtraMenu::kButtons[4] = {
+// The special story's button sits at the bottom right, the size of the back button; it is only
+// there when the application offers a special story.
+const CExtraMenu::Button CExtraMenu::kButtons[5] = {
     {kCg, 190, 165, 640, 255, 0, 285, 0, 0, 450, 90},
     {kScene, 120, 285, 690, 385, 0, 375, 0, 90, 570, 100},
     {kBgm, 175, 405, 625, 500, 0, 475, 0, 190, 450, 95},
     {kBack, 65, 560, 170, 595, 450, 0, 450, 0, 105, 35},
+    {kSpecial, 630, 560, 735, 595, 450, 35, 450, 70, 105, 35},
 };
 
 CExtraMenu::CExtraMenu() : CExtrasScreen("CExtraMenu") {}
@@ -31,9 +34,11 @@ void CExtraMenu::Abort() {
   if (state != 0) Leave(true);
 }
 
-CExtraMenu::ButtonId CExtraMenu::HitTest(int x, int y) {
-  for (const Button& b : kButtons)
+CExtraMenu::ButtonId CExtraMenu::HitTest(int x, int y) const {
+  for (const Button& b : kButtons) {
+    if (b.id == kSpecial && !deps_.startSpecialStory) continue;
     if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return b.id;
+  }
   return kNone;
 }
 
@@ -63,6 +68,11 @@ void CExtraMenu::Step() {
       break;
     case kStateMenu: Redraw(); break;
     case kStateAct: Act(); break;
+    // Faded to black: the title goes on with the special story.
+    case kStateSpecial:
+      if (deps_.startSpecialStory) deps_.startSpecialStory();
+      Leave(true);
+      break;
     default: break;
   }
 }
@@ -76,6 +86,15 @@ void CExtraMenu::Act() {
     case kScene: started = scene_ && scene_->StartScene(&waitLink); break;
     case kBgm: started = bgm_ && bgm_->StartBgm(&waitLink); break;
     case kBack: Leave(true); return;
+    case kSpecial:
+      if (!deps_.startSpecialStory) return;
+      if (deps_.fadeOutMusic) deps_.fadeOutMusic(kSpecialFadeMs);
+      state = kStateSpecial;
+      if (deps_.after) {
+        deps_.after->FillRect(0, 0, deps_.after->Width(), deps_.after->Height(), 0, 0, 0);
+        CrossTo(deps_.after, kSpecialFadeMs);
+      }
+      return;
     default: break;
   }
   if (started) state = kStateModeReturned;

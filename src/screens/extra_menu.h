@@ -10,7 +10,7 @@ class CModeScene;
 
 class CExtraMenu : public CExtrasScreen {
  public:
-  enum ButtonId { kNone = -1, kCg = 0, kScene = 1, kBgm = 2, kBack = 3 };
+  enum ButtonId { kNone = -1, kCg = 0, kScene = 1, kBgm = 2, kBack = 3, kSpecial = 4 };
   struct Button {
     ButtonId id;
     int left, top, right, bottom;  // hit rectangle, right and bottom exclusive
@@ -18,8 +18,10 @@ class CExtraMenu : public CExtrasScreen {
     int pressedX, pressedY;        // the cell while the button is held
     int w, h;
   };
-  static const Button kButtons[4];
+  static const Button kButtons[5];
   static constexpr int kStateFadeIn = 1, kStateMenu = 2, kStateAct = 3, kStateModeReturned = 4;
+  static constexpr int kStateSpecial = 5;
+  static constexpr uint32_t kSpecialFadeMs = 1500;
 
   CExtraMenu();
   void SetModes(CModeCg* cg, CModeScene* scene, CModeBgm* bgm) { cg_ = cg, scene_ = scene, bgm_ = bgm; }
@@ -29,7 +31,7 @@ class CExtraMenu : public CExtrasScreen {
   // Ends the menu and any mode at once (the return to the title).
   void Abort();
 
-  static ButtonId HitTest(int x, int y);
+  ButtonId HitTest(int x, int y) const;
   int WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
   CDirectDrawSurface background, parts;

@@ -25,6 +25,10 @@ struct ExtrasDeps {
   CScrollTransition* scroll = nullptr;   // the gallery's pans
   // The system BGM channel: a track (name with ".ogg") looped; a track already playing goes on.
   std::function<void(const char* file)> playMusic;
+  std::function<void(uint32_t fadeMs)> fadeOutMusic;
+  // The extras menu's special story: the title starts it once the menu has ended. Unset: the
+  // menu has no special story.
+  std::function<void()> startSpecialStory;
   IScriptVariables* variables = nullptr;
   const ExtraTables* tables = nullptr;
   // Screen-sized pictures before and after a fade.

@@ -68,6 +68,8 @@ Canvas ExtrasMenu() {
   text.DrawCentred(c, U"おまけ", 40, 400, 90, kCream);
   for (const Big& b : kMenu) Plate(c, text, float(b.x), float(b.y), float(b.w), float(b.h), b.label, 30, 0);
   Plate(c, text, 65, 560, 105, 35, U"もどる", 16, 0);
+  // The special story of spring.
+  Plate(c, text, 630, 560, 105, 35, U"特別編", 16, 0);
   return c;
 }
 
@@ -79,6 +81,8 @@ Canvas ExtrasMenuParts() {
     Plate(c, text, 0, float(b.pressedY), float(b.w), float(b.h), b.label, 30, 2);
   }
   Plate(c, text, 450, 0, 105, 35, U"もどる", 16, 1);
+  Plate(c, text, 450, 35, 105, 35, U"特別編", 16, 1);
+  Plate(c, text, 450, 70, 105, 35, U"特別編", 16, 2);
   return c;
 }
 

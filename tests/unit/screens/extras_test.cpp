@@ -321,3 +321,31 @@ TEST_F(ExtrasTest, MenuStartsEachModeAndComesBackToItself) {
   EXPECT_FALSE(menu.Running());
   EXPECT_FALSE(title.Poll());
 }
+
+TEST_F(ExtrasTest, MenuOffersTheSpecialStoryOnlyWhenThereIsOne) {
+  ASSERT_TRUE(menu.StartExtraMenu(&title));
+  RunFor(600);
+  EXPECT_EQ(menu.HitTest(700, 577), CExtraMenu::kNone);
+  Click(700, 577);
+  RunFor(100);
+  EXPECT_TRUE(menu.Running());
+  menu.Stop();
+  Frame();
+
+  int specialStarted = 0;
+  std::vector<uint32_t> fades;
+  deps.startSpecialStory = [&] { ++specialStarted; };
+  deps.fadeOutMusic = [&](uint32_t ms) { fades.push_back(ms); };
+  menu.SetDeps(deps);
+  ASSERT_TRUE(menu.StartExtraMenu(&title));
+  RunFor(600);
+  Click(700, 577);
+  Frame();
+  EXPECT_EQ(fades, (std::vector<uint32_t>{CExtraMenu::kSpecialFadeMs}));
+  EXPECT_EQ(specialStarted, 0);  // first the fade to black
+  RunFor(1600);
+  EXPECT_EQ(specialStarted, 1);
+  EXPECT_EQ(At(10, 10), (Colour{0, 0, 0}));
+  EXPECT_FALSE(menu.Running());
+  EXPECT_FALSE(title.Poll());
+}
