@@ -26,6 +26,9 @@ void CGameApp::ConnectExtras() {
   d.pictureSeen = [this](const char* name) { return systemData.Seen(pictureSource.PictureIndex(name)); };
   d.setSceneMode = [this](int mode, int number) { gameMain.SetSceneMode(mode, number); };
   d.playScene = [this](const char* file, int number) { return StartSceneReplay(file, number); };
+  // The special story, when the game has one, starts from the title as a new game.
+  if (scriptArc.Find("special.txt"))
+    d.startSpecialStory = [this] { title.StartSpecialStory(); };
   for (CExtrasScreen* screen : {static_cast<CExtrasScreen*>(&extraMenu), static_cast<CExtrasScreen*>(&modeCg),
                                 static_cast<CExtrasScreen*>(&modeBgm), static_cast<CExtrasScreen*>(&modeScene)})
     screen->SetDeps(d);
