@@ -6,6 +6,10 @@
 
 // The special story's button sits at the bottom right, the size of the back button; it is only
 // there when the application offers a special story.
+namespace {
+constexpr int kLoadCommand = 40103;
+}  // namespace
+
 const CExtraMenu::Button CExtraMenu::kButtons[5] = {
     {kCg, 190, 165, 640, 255, 0, 285, 0, 0, 450, 90},
     {kScene, 120, 285, 690, 385, 0, 375, 0, 90, 570, 100},
@@ -85,7 +89,7 @@ void CExtraMenu::Act() {
     case kCg: started = cg_ && cg_->StartCg(&waitLink); break;
     case kScene: started = scene_ && scene_->StartScene(&waitLink); break;
     case kBgm: started = bgm_ && bgm_->StartBgm(&waitLink); break;
-    case kBack: Leave(true); return;
+    case kBack: BackToTitle(); return;
     case kSpecial:
       if (!deps_.startSpecialStory) return;
       if (deps_.fadeOutMusic) deps_.fadeOutMusic(kSpecialFadeMs);
@@ -98,6 +102,12 @@ void CExtraMenu::Act() {
     default: break;
   }
   if (started) state = kStateModeReturned;
+}
+
+// The title menu offers loading again.
+void CExtraMenu::BackToTitle() {
+  if (deps_.enableCommand) deps_.enableCommand(kLoadCommand, true);
+  Leave(true);
 }
 
 int CExtraMenu::WndProc(HWND, UINT message, WPARAM, LPARAM lParam) {
@@ -114,7 +124,7 @@ int CExtraMenu::WndProc(HWND, UINT message, WPARAM, LPARAM lParam) {
         if (hovered != kNone) state = kStateAct;
       }
       break;
-    case WM_RBUTTONUP: Leave(true); break;
+    case WM_RBUTTONUP: BackToTitle(); break;
     default: break;
   }
   return 0;

@@ -44,6 +44,7 @@ class CExtraMenu : public CExtrasScreen {
 
  private:
   void Act();
+  void BackToTitle();
 
   CModeCg* cg_ = nullptr;
   CModeScene* scene_ = nullptr;

@@ -316,10 +316,13 @@ TEST_F(ExtrasTest, MenuStartsEachModeAndComesBackToItself) {
   EXPECT_EQ(menu.state, CExtraMenu::kStateMenu);
   EXPECT_TRUE(title.Poll());
 
-  RightClick(10, 10);  // a right click ends the menu
+  EXPECT_FALSE(commands[40103]);
+  RightClick(10, 10);  // a right click ends the menu; the title offers loading again
   Frame();
   EXPECT_FALSE(menu.Running());
   EXPECT_FALSE(title.Poll());
+  EXPECT_TRUE(commands[40103]);
+  EXPECT_FALSE(commands[40102]);
 }
 
 TEST_F(ExtrasTest, MenuOffersTheSpecialStoryOnlyWhenThereIsOne) {
