@@ -45,8 +45,7 @@ wait 30
 quit
 IN
 krvarc() { "$KRVARC" "$@"; }
-# The story itself, without the title screen (the minimal game has no title pictures).
-mirasol() { "$HEADLESS" --headless --start main.txt --input in.txt --dump dump "$@"; }
+mirasol() { "$HEADLESS" --headless --input in.txt --dump dump "$@"; }
 commands=$(awk '/^Then check, pack and play:$/ { want = 1; next } want && /^```/ { if (inside) exit; inside = 1; next } inside' "$README")
 check "README: the commands are there" test -n "$commands"
 status=0

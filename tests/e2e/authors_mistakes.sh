@@ -47,7 +47,7 @@ make_game "$WORK/game" "$src/main.txt" "$src/num.csv" "$src/iconlist.csv" "$src/
 
 # The running game, with --log: one line per mistake on standard error.
 printf 'wait 90\nclick 400 300\nwait 90\nclick 400 300\nwait 90\nquit\n' > "$WORK/in.txt"
-"$HEADLESS" --headless --log --dir "$WORK/game" --start main.txt --input "$WORK/in.txt" > "$WORK/run.out" 2> "$WORK/run.err" || true
+"$HEADLESS" --headless --log --dir "$WORK/game" --input "$WORK/in.txt" > "$WORK/run.out" 2> "$WORK/run.err" || true
 while IFS= read -r line; do
   check "--log: $line" contains "$WORK/run.err" "$line"
 done <<'EXPECTED'
@@ -71,7 +71,7 @@ EXPECTED
 # The message boxes stay as they are.
 check "--log keeps the script's message box" contains "$WORK/run.out" "MSGBOX ERROR	スクリプトサイズが取得できませんでした"
 # Without --log the diagnostics stay off standard error.
-"$HEADLESS" --headless --dir "$WORK/game" --start main.txt --input "$WORK/in.txt" > /dev/null 2> "$WORK/quiet.err" || true
+"$HEADLESS" --headless --dir "$WORK/game" --input "$WORK/in.txt" > /dev/null 2> "$WORK/quiet.err" || true
 check "no --log: nothing on standard error" lacks "$WORK/quiet.err" "main.txt:"
 
 # The lint over the five archives.

@@ -43,6 +43,7 @@ printf 'count=2\r\nmem0=s_a,G_mem_a\r\nmem1=s_b,G_mem_b\r\n' > "$src/extra_mem.c
 printf '<Mov g_yuu_clear,1>\r\n<Mov G_mem_a,1>\r\n<Mov G_mem_b,2>\r\n<BgSetColor 200,40,40>\r\n<UpDate Normal>\r\nおわり。<KW>\r\n#\r\n' > "$src/main.txt"
 printf '<Mov in_scene,g_scene_no>\r\n<BgSetColor 40,40,200>\r\n<UpDate Normal>\r\n回想。<KW>\r\n<WinClear>\r\nもう一度。<KW>\r\n#\r\n' > "$src/s_a.txt"
 cp "$src/s_a.txt" "$src/s_b.txt"
+flat_bmp "$src/title_05trial.bmp" 800 600 10 10 10
 flat_bmp "$src/app.bmp" 800 600 20 30 40
 flat_bmp "$src/scene1.bmp" 800 600 60 90 120
 flat_bmp "$src/cg_scene_parts.bmp" 448 96 200 0 200
@@ -109,6 +110,6 @@ check "small: the return question of a scene" contains "$WORK/small.txt" "回想
 check "small: the question returns to the recollection" test "$(mean "$out/asked.png" 0 0 800 90)" = "mean 60 90 120"
 check "small: back in the extras menu scene mode is off" test "$(value menu.txt g_scene_mode)/$(value menu.txt g_scene_no)" = "0/0"
 check "small: the right button returns to the menu" test "$(mean "$out/menu_again.png" 0 0 800 150)" = "mean 20 30 40"
-check "small: and from there to the title" test "$(mean "$out/title_again.png")" = "mean 0 0 0"
+check "small: and from there to the title" test "$(mean "$out/title_again.png")" = "mean 10 10 10"
 
 finish
