@@ -31,13 +31,6 @@ bool CExtraMenu::StartExtraMenu(CWaitLink* waiter) {
   return true;
 }
 
-void CExtraMenu::Abort() {
-  for (CExtrasScreen* mode : {static_cast<CExtrasScreen*>(cg_), static_cast<CExtrasScreen*>(scene_),
-                              static_cast<CExtrasScreen*>(bgm_)})
-    if (mode) mode->Stop();
-  if (state != 0) Leave(true);
-}
-
 CExtraMenu::ButtonId CExtraMenu::HitTest(int x, int y) const {
   for (const Button& b : kButtons) {
     if (b.id == kSpecial && !deps_.startSpecialStory) continue;

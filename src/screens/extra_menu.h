@@ -28,8 +28,6 @@ class CExtraMenu : public CExtrasScreen {
 
   // Starts the menu; the waiter (the title) waits until it ends. False when it cannot run.
   bool StartExtraMenu(CWaitLink* waiter);
-  // Ends the menu and any mode at once (the return to the title).
-  void Abort();
 
   ButtonId HitTest(int x, int y) const;
   int WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
