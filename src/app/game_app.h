@@ -32,6 +32,11 @@
 #include "resources/script_files.h"
 #include "script/variable_binding.h"
 #include "script/variable_table.h"
+#include "screens/extra_menu.h"
+#include "screens/extra_tables.h"
+#include "screens/mode_bgm.h"
+#include "screens/mode_cg.h"
+#include "screens/mode_scene.h"
 #include "screens/movies.h"
 #include "screens/timed_wait.h"
 #include "screens/title.h"
@@ -139,6 +144,14 @@ class CGameApp : public CKRVApp {
   CFlowChart flowChart;
   CTimedWait timedWait;
   CTitle title;
+  // The extras: their tables, the menu and its three modes.
+  ExtraTables extraTables;
+  CExtraMenu extraMenu;
+  CModeCg modeCg;
+  CModeBgm modeBgm;
+  CModeScene modeScene;
+  // The game screen replays a scene of the recollection; its end returns there.
+  bool sceneReplay = false;
   // The before and after pictures of the screens' transitions; the window parts' pictures.
   CDirectDrawSurface workA, workB, winParts, nameChips;
   // The backlog: the ring the message window fills and the screen that shows it.
@@ -199,6 +212,13 @@ class CGameApp : public CKRVApp {
   void ConnectTitle();
   // Start-up: the logo and title sequence, or the story named on the command line.
   void StartTitleOrStory();
+  // The game screen has stopped: back to the recollection after a replayed scene, else as
+  // OnStoryFinished.
+  void OnGameScreenEnded();
+  // The extras screens' hooks into the application.
+  void ConnectExtras();
+  // A scene of the recollection on the game screen in scene mode.
+  bool StartSceneReplay(const char* file, int sceneNumber);
   // The message-window task follows the game screen: windows shown, a transition running.
   void UpdateWindowTask();
   // The game screen's requests for the screens it does not draw itself; true when one opened.

@@ -103,7 +103,7 @@ void CGameApp::ConnectGameObjects() {
   g.pictures = &pictArc;
   g.confirm = &confirmBox;
   g.icons = &icons;
-  g.onReturnToTitle = [this] { OnStoryFinished(); };
+  g.onReturnToTitle = [this] { OnGameScreenEnded(); };
   g.backlog = &history;
   g.openScreen = [this](int action) { return OpenGameScreen(action); };
   gameMain.SetDeps(g);
@@ -137,6 +137,7 @@ void CGameApp::ConnectGameObjects() {
   h.pauseWeather = [this](bool paused) { tasks.SetSuspended(kPriorityWeather, kPriorityWeather, paused ? 1 : 0); };
   h.pendingActions = [this] { gameMain.RunPendingAction(); };
   history.SetDeps(h);
+  ConnectExtras();
 }
 
 void CGameApp::ApplySoundSettings() {

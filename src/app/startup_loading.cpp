@@ -105,6 +105,12 @@ int CGameApp::StartupLoading() {
     StartupError("マスクCSVデータの読み込みに失敗しました", TableDetail("highlight.csv"));
   if (!LoadTable("name_plate.csv", tables, looseDataFolder, namePlateTable))
     StartupError("名前プレートデータの読み込みに失敗しました", TableDetail("name_plate.csv"));
+  std::string failedTable;
+  if (!LoadExtraTables(extraTables, tables, looseDataFolder, &failedTable)) {
+    // The table's own message box has been shown; standard error says where it was looked for.
+    std::fprintf(stderr, "mirasol: %s\n", Cp932ToUtf8(TableDetail(failedTable.c_str())).c_str());
+    return 0;
+  }
   return 1;
 }
 

@@ -42,7 +42,7 @@ void CGameApp::ConnectTitle() {
   d.requestQuit = [this] { RequestQuit(); };
   // A skipped movie leaves its flags for the title, which reads them as it starts its logos.
   d.takeMovieEnd = [this] { return movies.ConsumeSkipped(); };
-  // No extras menu in this version: the title does not offer its button.
+  d.startExtras = [this](CWaitLink& waiter) { return extraMenu.StartExtraMenu(&waiter); };
   title.SetDeps(d);
 }
 

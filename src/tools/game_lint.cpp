@@ -207,12 +207,12 @@ class Linter {
     }
   }
 
-  // The extras' tables, when the game has them: every picture, piece of music and scene they
-  // name exists.
+  // The extras' tables: every game has them (with count=0 when it has no extras), and every
+  // picture, piece of music and scene they name exists.
   void CheckExtras() {
     auto read = [&](const char* name, CKeyValueFile& table) {
       std::string text;
-      if (!files_.ReadText(name, text, problems_)) return false;
+      if (!Table(name, text, "the game stops at start-up without it")) return false;
       table.Parse(text.data(), text.size());
       return true;
     };

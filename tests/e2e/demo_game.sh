@@ -64,9 +64,12 @@ for branch in "a 452 225" "b 482 280" "c 512 300"; do
   check "$1: the opening movie plays" test "$(stats "$WORK/$1/movie.png" 0 100 800 200 | awk '/mean/ {print ($2 > 150 && $4 < $2)}')" = 1
   # The first page shows white text in the message area.
   check "$1: first page has text" test "$(stats "$WORK/$1/first.png" 40 430 700 30 | awk '/bright/ {print $2}')" -gt 50
-  # After the end marker the title menu is back.
-  check "$1: the title after the end" test "$(stats "$WORK/$1/last.png" 0 0 800 460 | sed -n 1p)" = \
-    "$(stats "$WORK/$1/title.png" 0 0 800 460 | sed -n 1p)"
+  # After the end marker the title menu is back, now with the extras button the ending unlocked
+  # (the first play's title is the one from before any ending).
+  check "$1: the title after the end" test "$(stats "$WORK/$1/last.png" 0 0 800 430 | sed -n 1p)" = \
+    "$(stats "$WORK/$1/title.png" 0 0 800 430 | sed -n 1p)"
+  check "$1: the extras button after the end" test "$(stats "$WORK/$1/last.png" 475 439 120 39 | sed -n 1p)" != \
+    "$(stats "$WORK/a/title.png" 475 439 120 39 | sed -n 1p)"
   check "$1: the title is not black" test "$(stats "$WORK/$1/title.png" 0 0 800 460 | sed -n 1p)" != "mean 0 0 0"
 done
 check "branches differ" test "$(value a 好感度) $(value b 好感度) $(value c 好感度)" != \

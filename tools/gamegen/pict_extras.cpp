@@ -68,6 +68,8 @@ Canvas ExtrasMenu() {
   text.DrawCentred(c, U"おまけ", 40, 400, 90, kCream);
   for (const Big& b : kMenu) Plate(c, text, float(b.x), float(b.y), float(b.w), float(b.h), b.label, 30, 0);
   Plate(c, text, 65, 560, 105, 35, U"もどる", 16, 0);
+  // The special story of spring.
+  Plate(c, text, 630, 560, 105, 35, U"特別編", 16, 0);
   return c;
 }
 
@@ -79,6 +81,8 @@ Canvas ExtrasMenuParts() {
     Plate(c, text, 0, float(b.pressedY), float(b.w), float(b.h), b.label, 30, 2);
   }
   Plate(c, text, 450, 0, 105, 35, U"もどる", 16, 1);
+  Plate(c, text, 450, 35, 105, 35, U"特別編", 16, 1);
+  Plate(c, text, 450, 70, 105, 35, U"特別編", 16, 2);
   return c;
 }
 
@@ -100,9 +104,12 @@ Canvas Page(const std::u32string& heading, const std::vector<Canvas>& thumbs) {
   return c;
 }
 
+// The thumbnails follow the entries of extra_cg.csv and extra_mem.csv in order.
 Canvas GalleryPage() {
-  Canvas flash = Hill(360, true, true), wide = SeaPanorama();
-  return Page(U"CGギャラリー", {Shrink(flash, 0, 0, 800, 600, 128, 96), Shrink(wide, 0, 0, 1600, 600, 128, 96)});
+  Canvas flash = Hill(360, true, true), sunset = Hill(278, false, false), wide = SeaPanorama();
+  return Page(U"CGギャラリー", {Shrink(flash, 0, 0, 800, 600, 128, 96), Shrink(sunset, 0, 0, 800, 600, 128, 96),
+                                Shrink(wide, 0, 0, 1600, 600, 128, 96), Shrink(StreetDusk(), 0, 0, 800, 600, 128, 96),
+                                Shrink(SeaNight(), 0, 0, 800, 600, 128, 96), Shrink(RoomDay(), 0, 0, 800, 600, 128, 96)});
 }
 
 Canvas ScenePage() {
@@ -112,7 +119,12 @@ Canvas ScenePage() {
     float g = 0.3f * p.r + 0.59f * p.g + 0.11f * p.b;
     p = Mix(p, {g * 1.05f, g * 0.9f, g * 0.7f, 1}, 0.6f);
   }
-  return Page(U"シーン回想", {Shrink(memory, 0, 0, 800, 600, 128, 96)});
+  // The letter scene: the room with the letter's paper in front.
+  Canvas letter = RoomDay();
+  letter.RoundRect(200, 120, 600, 480, 10, Hex(0xf4ecd8));
+  for (int i = 0; i < 5; ++i) letter.RoundRect(240, 170.0f + i * 60, 560, 176.0f + i * 60, 2, Hex(0x3c3c6e, 0.7f));
+  return Page(U"シーン回想", {Shrink(memory, 0, 0, 800, 600, 128, 96), Shrink(StreetDusk(), 0, 0, 800, 600, 128, 96),
+                              Shrink(letter, 0, 0, 800, 600, 128, 96)});
 }
 
 Canvas GalleryParts() {
@@ -121,8 +133,10 @@ Canvas GalleryParts() {
   Plate(c, text, 0, 0, 180, 40, U"まえのページ", 16, 1);
   Plate(c, text, 180, 0, 140, 40, U"つぎのページ", 16, 1);
   Plate(c, text, 0, 40, 105, 35, U"もどる", 16, 1);
-  // The cover of an entry not yet unlocked.
-  c.RoundRect(320, 0, 448, 96, 4, Hex(0x2a2a3a));
+  // The cover of an entry not yet unlocked: opaque over the whole cell, so that it hides the
+  // thumbnail under it wherever it is copied.
+  c.FillRect(320, 0, 448, 96, Hex(0x2a2a3a));
+  c.RoundRect(324, 4, 444, 92, 4, Hex(0x3a3a4e));
   text.DrawCentred(c, U"？", 40, 384, 48, Hex(0x8a8aa0));
   return c;
 }
@@ -130,15 +144,17 @@ Canvas GalleryParts() {
 struct Track {
   int hitX, cellY, w, h, x, y;  // cell row and size in bgm_parts.bmp, place on bgm.bmp
 };
+// The first six track buttons of the music room, for the six entries of extra_bgm.csv.
 const Track kTracks[] = {{60, 0, 365, 45, 60, 95},    {60, 45, 270, 50, 60, 155},   {60, 95, 200, 50, 60, 215},
-                         {60, 145, 251, 45, 60, 275}, {60, 190, 285, 50, 60, 335}};
-const char32_t* kTrackNames[] = {U"朝のひかり", U"夕暮れの商店街", U"夜の海", U"ミラソル", U"タイトル"};
+                         {60, 145, 251, 45, 60, 275}, {60, 190, 285, 50, 60, 335},  {420, 240, 255, 45, 420, 215}};
+const char32_t* kTrackNames[] = {U"朝のひかり", U"夕暮れの商店街", U"夜の海", U"ミラソル", U"タイトル", U"はじまりの海"};
+constexpr int kTrackCount = 6;
 
 Canvas MusicRoom() {
   Canvas c = Backdrop();
   TextPainter text;
   text.DrawCentred(c, U"音楽鑑賞", 30, 400, 50, kCream);
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < kTrackCount; ++i)
     Plate(c, text, float(kTracks[i].x), float(kTracks[i].y), float(kTracks[i].w), float(kTracks[i].h), kTrackNames[i], 18, 0);
   Plate(c, text, 65, 560, 105, 35, U"もどる", 16, 0);
   return c;
@@ -147,7 +163,7 @@ Canvas MusicRoom() {
 Canvas MusicParts() {
   Canvas c(872, 520);
   TextPainter text;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kTrackCount; ++i) {
     const Track& t = kTracks[i];
     Plate(c, text, 0, float(t.cellY), float(t.w), float(t.h), kTrackNames[i], 18, 2);
     Plate(c, text, 436, float(t.cellY), float(t.w), float(t.h), kTrackNames[i], 18, 1);

@@ -57,7 +57,7 @@ finish() {
   [ "$failed" -eq 0 ]
 }
 
-# make_game DIR [FILE...]: a minimal game in DIR: the four start-up tables and a main.txt in
+# make_game DIR [FILE...]: a minimal game in DIR: the start-up tables (no extras) and a main.txt in
 # Script.arc (UTF-8 sources converted to cp932), and the given files added to the archive their
 # extension suggests (.txt/.csv Script, .bmp Pict, .ogg/.wav/.mp3 Se). Bgm/Se/Voice hold at least
 # a placeholder entry so that every archive opens.
@@ -72,6 +72,7 @@ make_game() {
   printf '// picture sequences\r\n' > "$src/script/InstantChange.csv"
   printf '\r\n' > "$src/script/highlight.csv"
   printf '\r\n' > "$src/script/name_plate.csv"
+  for table in extra_cg extra_bgm extra_mem; do printf 'count=0\r\n' > "$src/script/$table.csv"; done
   [ -e "$src/script/main.txt" ] || printf '[KW]\r\n' > "$src/script/main.txt"
   for extra in "$@"; do
     case "$extra" in
