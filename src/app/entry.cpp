@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/game_app.h"
+#include "app/installed_game.h"
 #include "base/diagnostics.h"
 #include "base/log.h"
 #include "tools/debug_settings.h"
@@ -75,6 +76,14 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
   if (!cl.dir.empty() && !ChangeDirectory(cl.dir)) {
     std::fprintf(stderr, "mirasol: cannot change into %s\n", cl.dir.c_str());
     return 1;
+  }
+  // Started away from any game: the installed demo, when there is one.
+  if (cl.dir.empty() && !FileExists("Script.arc")) {
+    const std::string installed = InstalledGameFolder();
+    if (!installed.empty() && !ChangeDirectory(installed)) {
+      std::fprintf(stderr, "mirasol: cannot change into %s\n", installed.c_str());
+      return 1;
+    }
   }
 
   std::unique_ptr<InputScriptDriver> driver;

@@ -17,6 +17,7 @@
 
 #include "platform/encoding.h"
 #include "platform/input_driver.h"
+#include "platform/qt/qt_app_icon.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_key_map.h"
 #include "platform/quit_signals.h"
@@ -213,6 +214,10 @@ QtHost::~QtHost() {
 bool QtHost::CreateMainWindow(const char* title, int, int) {
   window_ = new HostWindow(*this);
   window_->setWindowTitle(FromCp932(title));
+  // The desktop entry's name ties the window to its menu entry and icon.
+  QGuiApplication::setDesktopFileName("mirasol");
+  QApplication::setWindowIcon(ApplicationIcon());
+  window_->setWindowIcon(QApplication::windowIcon());
   frame_ = new FrameWidget(*this, window_);
   window_->setCentralWidget(frame_);
   frame_->setFocus();
