@@ -7,10 +7,11 @@
 namespace {
 IHost* CreateQtHost(int& argc, char** argv) { return new QtHost(argc, argv); }
 void DestroyQtHost(IHost* host) { delete host; }
+std::vector<std::string> HostLibraryVersions() { return {QtLibraryVersion(), SdlLibraryVersion()}; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  static const RealHostFactory factory{&CreateQtHost, &DestroyQtHost};
+  static const RealHostFactory factory{&CreateQtHost, &DestroyQtHost, &HostLibraryVersions};
   SetSoundOutput(&StartSdlSoundOutput, &StopSdlSoundOutput);
   return MirasolMain(argc, argv, &factory);
 }

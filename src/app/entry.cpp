@@ -18,6 +18,7 @@
 #include "platform/quit_signals.h"
 #include "res/resources.h"
 #include "resources/data_keys.h"
+#include "resources/library_versions.h"
 
 namespace {
 
@@ -57,7 +58,11 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
     return 0;
   }
   if (cl.version) {
-    std::printf(IsDebugConfiguration() ? "mirasol 0.1.0 (debug configuration)\n" : "mirasol 0.1.0\n");
+    std::printf(IsDebugConfiguration() ? "mirasol %s (debug configuration)\n" : "mirasol %s\n", kMirasolVersion);
+    std::vector<std::string> libraries;
+    if (realHostFactory && realHostFactory->libraryVersions) libraries = realHostFactory->libraryVersions();
+    for (const std::string& library : MediaLibraryVersions()) libraries.push_back(library);
+    for (const std::string& library : libraries) std::printf("  %s\n", library.c_str());
     return 0;
   }
   if (!realHostFactory) cl.headless = true;

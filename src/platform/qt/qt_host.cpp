@@ -487,3 +487,5 @@ void QtHost::GetDesktopSize(int& width, int& height) const {
   width = g.width();
   height = g.height();
 }
+
+std::string QtLibraryVersion() { return std::string("Qt ") + qVersion(); }

@@ -127,3 +127,6 @@ class QtHost : public IHost {
   bool fullScreen_ = false;
   bool smooth_ = true;
 };
+
+// "Qt <version in use>" for --version.
+std::string QtLibraryVersion();
