@@ -344,6 +344,7 @@ void QtHost::Present(const PresentFrame& frame) {
 
 void QtHost::PumpEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (extraInput_) extraInput_(*this);
   if (InputScriptDriver* driver = InputDriver()) driver->OnFrame(*this);
 }
 

@@ -63,6 +63,8 @@ class HostWindow : public QMainWindow {
 
 class QtHost : public IHost {
  public:
+  // Another source of input polled with the window's events (the gamepads).
+  void SetExtraInput(void (*poll)(IHost& host)) { extraInput_ = poll; }
   QtHost(int& argc, char** argv);
   ~QtHost() override;
 
@@ -113,6 +115,7 @@ class QtHost : public IHost {
   QMainWindow* Window() const;
 
  private:
+  void (*extraInput_)(IHost& host) = nullptr;
   void SetScale(int scale);
   void WrapPicture();
 
