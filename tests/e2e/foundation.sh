@@ -153,10 +153,12 @@ kill -KILL "$bg" 2>/dev/null || true
 wait "$bg" 2>/dev/null || true
 check "a minute: the changed settings are on disk before the end" test "$(sys_word "$WORK/minute" 10744)" = 1
 
-# A sys/ that cannot be written (here a plain file in its place) is reported once per run.
+# A sys/ that cannot be written (here a plain file in its place), with no data folder of the
+# player's to go to either (XDG_DATA_HOME is a file too), is reported once per run.
 rm -rf "$WORK/nosys" && cp -r "$game" "$WORK/nosys" && rm -rf "$WORK/nosys/sys" && touch "$WORK/nosys/sys"
 printf 'menu 40040\nwait 2000\nquit\n' > "$WORK/nosys.txt"
-run_status "$WORK/nosys.out" "$WORK/nosys.err" --headless --dir "$WORK/nosys" --input "$WORK/nosys.txt"
+XDG_DATA_HOME="$WORK/nosys/sys" run_status "$WORK/nosys.out" "$WORK/nosys.err" --headless --dir "$WORK/nosys" \
+  --input "$WORK/nosys.txt"
 check "sys/ unwritable: the game still runs" contains "$WORK/nosys.out" "ゲームを終了します"
 check "sys/ unwritable: told once" test "$(grep -c 'settings and read marks are not being kept' "$WORK/nosys.err")" -eq 1
 
