@@ -49,6 +49,7 @@ elif [ -e "$data/Script.arc" ]; then
   # A build without the demo game: the archives of the normal build stand in for its install.
   mkdir -p "$share"
   cp "$data"/*.arc "$share/"
+  [ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$share/"
 fi
 if [ ! -e "$share/Script.arc" ]; then
   echo "the demo game's archives are not built; the installed game is not played"
