@@ -31,7 +31,7 @@ run() {  # run NAME GAME INPUT-TEXT
   player_dir "$WORK/$1"
   printf '%s\n' "$3" > "$WORK/$1/in.txt"
   XDG_RUNTIME_DIR="$WORK/player/run" XDG_DATA_HOME="$WORK/player/data" XDG_CONFIG_HOME="$WORK/player/config" \
-    "${as_player[@]}" "$HEADLESS" --headless --dir "$2" --input "$WORK/$1/in.txt" --dump "$WORK/$1" \
+    "${as_player[@]}" "$HEADLESS" --headless --dir "$2" --start main.txt --input "$WORK/$1/in.txt" --dump "$WORK/$1" \
     > "$WORK/$1/out.txt" 2> "$WORK/$1/err.txt" || echo "run $1 failed" >&2
 }
 save_in_row() {  # the input that saves the second page into row N of the save screen
