@@ -17,6 +17,19 @@ if [ -x "$KRV_BUILD_DIR/mirasol" ]; then
 fi
 check "only the three programs" test "$(ls "$prefix/bin" | grep -cvE '^(mirasol|mirasol-headless|krvarc)$')" = 0
 
+# The installed programs say their version and the libraries they run on.
+"$prefix/bin/mirasol-headless" --version > "$WORK/version.txt"
+check "--version: the version" grep -qE '^mirasol [0-9]+\.[0-9]+\.[0-9]+' "$WORK/version.txt"
+check "--version: FFmpeg" contains "$WORK/version.txt" "FFmpeg"
+check "--version: FreeType" contains "$WORK/version.txt" "FreeType"
+if [ -x "$prefix/bin/mirasol" ]; then
+  "$prefix/bin/mirasol" --version > "$WORK/version_qt.txt"
+  check "--version: Qt" grep -qE '^  Qt [0-9]' "$WORK/version_qt.txt"
+  check "--version: SDL" grep -qE '^  SDL [0-9]' "$WORK/version_qt.txt"
+fi
+"$prefix/bin/mirasol-headless" --help > "$WORK/help.txt"
+check "--help: the options and the input commands" contains "$WORK/help.txt" "pad-stick X Y"
+
 desktop="$prefix/share/applications/mirasol.desktop"
 check "a desktop entry" test -s "$desktop"
 status=0
