@@ -23,5 +23,8 @@ struct CommandLine {
   std::string text;        // all arguments joined with spaces
 };
 
+inline constexpr const char* kMirasolVersion = "0.1.0";
+
 CommandLine ParseCommandLine(int argc, char** argv);
+// Every option and a summary of the input script's commands.
 const char* CommandLineHelp();

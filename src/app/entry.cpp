@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/game_app.h"
+#include "app/installed_game.h"
 #include "base/diagnostics.h"
 #include "base/log.h"
 #include "tools/debug_settings.h"
@@ -17,6 +18,7 @@
 #include "platform/quit_signals.h"
 #include "res/resources.h"
 #include "resources/data_keys.h"
+#include "resources/library_versions.h"
 
 namespace {
 
@@ -56,7 +58,11 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
     return 0;
   }
   if (cl.version) {
-    std::printf(IsDebugConfiguration() ? "mirasol 0.1.0 (debug configuration)\n" : "mirasol 0.1.0\n");
+    std::printf(IsDebugConfiguration() ? "mirasol %s (debug configuration)\n" : "mirasol %s\n", kMirasolVersion);
+    std::vector<std::string> libraries;
+    if (realHostFactory && realHostFactory->libraryVersions) libraries = realHostFactory->libraryVersions();
+    for (const std::string& library : MediaLibraryVersions()) libraries.push_back(library);
+    for (const std::string& library : libraries) std::printf("  %s\n", library.c_str());
     return 0;
   }
   if (!realHostFactory) cl.headless = true;
@@ -75,6 +81,14 @@ int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
   if (!cl.dir.empty() && !ChangeDirectory(cl.dir)) {
     std::fprintf(stderr, "mirasol: cannot change into %s\n", cl.dir.c_str());
     return 1;
+  }
+  // Started away from any game: the installed demo, when there is one.
+  if (cl.dir.empty() && !FileExists("Script.arc")) {
+    const std::string installed = InstalledGameFolder();
+    if (!installed.empty() && !ChangeDirectory(installed)) {
+      std::fprintf(stderr, "mirasol: cannot change into %s\n", installed.c_str());
+      return 1;
+    }
   }
 
   std::unique_ptr<InputScriptDriver> driver;

@@ -5,9 +5,14 @@
 class IHost;
 class ISoundOutput;
 
+#include <string>
+#include <vector>
+
 struct RealHostFactory {
   IHost* (*createHost)(int& argc, char** argv);
   void (*destroyHost)(IHost* host);
+  // The window's and the sound output's libraries with their versions, for --version.
+  std::vector<std::string> (*libraryVersions)();
 };
 
 int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/data_folder.h"
 #include "base/log.h"
 #include "graphics/blend_tables.h"
 #include "graphics/cpu_features.h"
@@ -33,14 +34,15 @@ int CGameApp::MessageLoop() {
   height = ClientHeight();
   dataDirectory = installation.Data().installPath;
   if (IsDebugConfiguration()) ApplyDebugSettings();
-  // Only one copy runs, so any temporary found now was left by a write that a crash cut short.
-  for (const char* folder : {"sys", "save"}) RemoveStaleTemporaries(JoinPath(dataDirectory, folder));
   // The pattern transitions' table is part of the start-up loading: without it the game ends.
   if (!StartupLoading() || !CreateTransitions()) {
     startupFailed = 1;
     StopSound();
     return 0;
   }
+  dataDirectory = ChooseDataDirectory(installation.Data().installPath);
+  // Only one copy runs, so any temporary found now was left by a write that a crash cut short.
+  for (const char* folder : {"sys", "save"}) RemoveStaleTemporaries(JoinPath(dataDirectory, folder));
   if (InputScriptDriver* driver = GetHost() ? GetHost()->InputDriver() : nullptr)
     driver->SetVariableDump([this] { return DumpVariables(); });
   window.SetMenu(LoadMenuResource(IsDebugConfiguration() ? kMenuDebug : kMenuShipped));

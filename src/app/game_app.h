@@ -174,6 +174,7 @@ class CGameApp : public CKRVApp {
   int quitAnswered = 0;
   int movieSkip = 0;
   std::string currentBgm;
+  // Where sys/ and save/ live: the game folder, or the player's own folder when it is read-only.
   std::string dataDirectory;
 
  protected:

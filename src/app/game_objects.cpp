@@ -115,7 +115,7 @@ void CGameApp::ConnectGameObjects() {
   m.draw = &draw;
   m.sound = sound.Device();
   m.soundMuted = [this] { return systemData.allMute != 0; };
-  movies.Bind(m, dataDirectory, &gameMain.waitLink, &movieSkip);
+  movies.Bind(m, installation.Data().installPath, &gameMain.waitLink, &movieSkip);
 
   HistoryDeps h;
   h.ring = &backlogRing;

@@ -32,6 +32,13 @@ void InputScriptDriver::OnFrame(IHost& host) {
     return;
   }
   RunScript(host);
+  // After the script's step, so that the pointer's movement never holds up the next command.
+  const uint32_t now = TimeGetTime();
+  if (frames_ > 1) {
+    pad_.Update(host, now - lastFrameTime_);
+    host.GetCursorPos(cursorX_, cursorY_);
+  }
+  lastFrameTime_ = now;
 }
 
 void InputScriptDriver::QueueMouse(IHost& host, unsigned down, unsigned up, int x, int y) {
@@ -104,6 +111,15 @@ void InputScriptDriver::RunScript(IHost& host) {
         host.PostMessage(Message{WM_KEYDOWN, static_cast<WPARAM>(c.a), 1});
         host.PostMessage(Message{WM_KEYUP, static_cast<WPARAM>(c.a), static_cast<LPARAM>(0xC0000001u)});
         return;
+      case InputCommand::kPad:
+        pad_.Button(host, static_cast<int>(c.a), true);
+        pad_.Button(host, static_cast<int>(c.a), false);
+        return;
+      case InputCommand::kPadHold:
+      case InputCommand::kPadRelease:
+        pad_.Button(host, static_cast<int>(c.a), c.kind == InputCommand::kPadHold);
+        return;
+      case InputCommand::kPadStick: pad_.SetStick(c.a / 100.0f, c.b / 100.0f); break;
       case InputCommand::kMenu:
         host.PostMessage(Message{WM_COMMAND, static_cast<WPARAM>(c.a & 0xFFFF), 0});
         return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/gamepad.h"
 #include "platform/headless/input_script.h"
 
 class IHost;
@@ -66,5 +67,8 @@ class InputScriptDriver {
   bool quitAtEnd_ = true;
   bool failed_ = false;
   int cursorX_ = 0, cursorY_ = 0;
+  // The pad commands' gamepad; its stick moves the pointer as time passes.
+  CGamepadInput pad_;
+  uint32_t lastFrameTime_ = 0;
   std::function<std::string()> variableDump_;
 };

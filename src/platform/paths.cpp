@@ -89,6 +89,38 @@ std::string ConfigDirectory() {
   return JoinPath(home && *home ? home : "/tmp", ".config");
 }
 
+std::string DataHomeDirectory() {
+  const char* dir = std::getenv("XDG_DATA_HOME");
+  // Relative values are to be ignored: they would depend on where the game was started.
+  if (dir && *dir == '/') return dir;
+  const char* home = std::getenv("HOME");
+  return JoinPath(JoinPath(home && *home ? home : "/tmp", ".local"), "share");
+}
+
+bool MakeDirectories(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i)
+    if (i == path.size() || path[i] == '/') {
+      const std::string partial = path.substr(0, i);
+      if (!DirectoryExists(partial) && !MakeDirectory(partial)) return false;
+    }
+  return DirectoryExists(path);
+}
+
+std::string CanonicalPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string out = resolved;
+  std::free(resolved);
+  return out;
+}
+
+std::string ExecutablePath() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return std::string();
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
 std::vector<std::string> OpticalMediaRoots() {
   std::vector<std::string> roots;
   FILE* mounts = std::fopen("/proc/mounts", "r");

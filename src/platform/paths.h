@@ -28,6 +28,15 @@ bool ChangeDirectory(const std::string& path);
 std::string RuntimeDirectory();
 // $XDG_CONFIG_HOME, or ~/.config.
 std::string ConfigDirectory();
+// $XDG_DATA_HOME, or ~/.local/share.
+std::string DataHomeDirectory();
+// Creates the directory and every missing parent (0755); true when it exists afterwards.
+bool MakeDirectories(const std::string& path);
+// The absolute form of an existing path with links resolved; the path itself when it cannot be
+// resolved.
+std::string CanonicalPath(const std::string& path);
+// The path of the running executable; empty when it cannot be found.
+std::string ExecutablePath();
 // The mount points of the optical media that are mounted now (iso9660 and udf file systems).
 std::vector<std::string> OpticalMediaRoots();
 

@@ -68,8 +68,9 @@ check "another key ends the start-up" lacks "$WORK/key.out" "ゲームを終了�
 printf 'wait 100000000\n' > "$WORK/long.txt"
 "$HEADLESS" --headless --dir "$game" --input "$WORK/long.txt" > "$WORK/first.out" &
 first=$!
-for _ in $(seq 50); do [ -e "$XDG_RUNTIME_DIR/mirasol_t_app.lock" ] && break; sleep 0.1; done
-sleep 0.3
+# Waits (at most a minute) until the first copy really holds its lock, however busy the machine.
+lock="$XDG_RUNTIME_DIR/mirasol_t_app.lock"
+for _ in $(seq 600); do [ -e "$lock" ] && ! flock -n "$lock" true && break; sleep 0.1; done
 run_status "$WORK/second.out" "$WORK/second.err" --headless --dir "$game" --input "$WORK/quit.txt"
 check "second copy exits 3" test "$status" -eq 3
 check "second copy shows no box" test ! -s "$WORK/second.out"
@@ -153,10 +154,12 @@ kill -KILL "$bg" 2>/dev/null || true
 wait "$bg" 2>/dev/null || true
 check "a minute: the changed settings are on disk before the end" test "$(sys_word "$WORK/minute" 10744)" = 1
 
-# A sys/ that cannot be written (here a plain file in its place) is reported once per run.
+# A sys/ that cannot be written (here a plain file in its place), with no data folder of the
+# player's to go to either (XDG_DATA_HOME is a file too), is reported once per run.
 rm -rf "$WORK/nosys" && cp -r "$game" "$WORK/nosys" && rm -rf "$WORK/nosys/sys" && touch "$WORK/nosys/sys"
 printf 'menu 40040\nwait 2000\nquit\n' > "$WORK/nosys.txt"
-run_status "$WORK/nosys.out" "$WORK/nosys.err" --headless --dir "$WORK/nosys" --input "$WORK/nosys.txt"
+XDG_DATA_HOME="$WORK/nosys/sys" run_status "$WORK/nosys.out" "$WORK/nosys.err" --headless --dir "$WORK/nosys" \
+  --input "$WORK/nosys.txt"
 check "sys/ unwritable: the game still runs" contains "$WORK/nosys.out" "ゲームを終了します"
 check "sys/ unwritable: told once" test "$(grep -c 'settings and read marks are not being kept' "$WORK/nosys.err")" -eq 1
 

@@ -3,6 +3,7 @@
 // scripts against the tables and the generated files, so that authors see their mistakes at
 // build time, then plays the story along every path. Usage:
 // gamegen --source GAME_DIR --out OUT_DIR [--jobs N] [--verbose]
+// gamegen --icons THEME_DIR   (only the application icon, in the icon theme's sizes)
 #include <dirent.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app_icon.h"
 #include "jobs.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -93,7 +95,7 @@ bool MakeDirs(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string source, out;
+  std::string source, out, icons;
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   bool verbose = false;
   for (int i = 1; i < argc; ++i) {
@@ -101,8 +103,10 @@ int main(int argc, char** argv) {
     else if (i + 1 >= argc) break;
     else if (!std::strcmp(argv[i], "--source")) source = argv[++i];
     else if (!std::strcmp(argv[i], "--out")) out = argv[++i];
+    else if (!std::strcmp(argv[i], "--icons")) icons = argv[++i];
     else if (!std::strcmp(argv[i], "--jobs")) threads = std::max(1, std::atoi(argv[++i]));
   }
+  if (!icons.empty()) return WriteApplicationIcons(icons, "mirasol") ? 0 : 1;
   if (source.empty() || out.empty()) {
     std::fprintf(stderr, "usage: gamegen --source GAME_DIR --out OUT_DIR [--jobs N] [--verbose]\n");
     return 2;

@@ -1,5 +1,7 @@
 #include "platform/headless/input_script.h"
 
+#include "platform/gamepad.h"
+
 #include <cstdlib>
 #include <sstream>
 
@@ -156,6 +158,16 @@ bool ParseInputScript(const std::string& text, std::vector<InputCommand>& out, s
       c.kind = word == "shot" ? InputCommand::kShot : InputCommand::kVars;
       ok = static_cast<bool>(in >> c.name) && ValidFileName(c.name);
     } else if (word == "quit") c.kind = InputCommand::kQuit;
+    else if (word == "pad" || word == "pad-hold" || word == "pad-release") {
+      c.kind = word == "pad" ? InputCommand::kPad : word == "pad-hold" ? InputCommand::kPadHold : InputCommand::kPadRelease;
+      std::string name;
+      ok = static_cast<bool>(in >> name);
+      c.a = ok ? GamepadButtonFromName(name) : -1;
+      ok = c.a >= 0;
+    } else if (word == "pad-stick") {
+      c.kind = InputCommand::kPadStick;
+      ok = ReadNumber(in, c.a) && ReadNumber(in, c.b) && c.a >= -100 && c.a <= 100 && c.b >= -100 && c.b <= 100;
+    }
     else if (word.rfind("dlg-", 0) == 0) ok = ParseDialogCommand(word, in, c);
     else ok = false;
     std::string extra;

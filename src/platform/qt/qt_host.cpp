@@ -15,11 +15,15 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include "platform/encoding.h"
 #include "platform/input_driver.h"
+#include "platform/qt/qt_app_icon.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_key_map.h"
 #include "platform/quit_signals.h"
+#include "platform/window_scale.h"
 #include "res/resources.h"
 
 namespace {
@@ -96,7 +100,9 @@ void FrameWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QRect r = PictureRect();
   painter.fillRect(rect(), Qt::black);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, host_.SmoothScaling() && r.width() != kPictureWidth);
+  // Compared in device pixels: on a dense screen a picture of 800 logical pixels is enlarged too.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                        host_.SmoothScaling() && std::lround(r.width() * devicePixelRatioF()) != kPictureWidth);
   painter.drawImage(r, host_.Picture());
 }
 
@@ -172,6 +178,7 @@ void HostWindow::closeEvent(QCloseEvent* event) {
 
 void HostWindow::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
+  host_.ClientSizeTaken();
   // After the frame has its new size: whoever resized it, it stays on the screen.
   QTimer::singleShot(0, this, [this] { host_.KeepInsideScreen(); });
 }
@@ -213,6 +220,10 @@ QtHost::~QtHost() {
 bool QtHost::CreateMainWindow(const char* title, int, int) {
   window_ = new HostWindow(*this);
   window_->setWindowTitle(FromCp932(title));
+  // The desktop entry's name ties the window to its menu entry and icon.
+  QGuiApplication::setDesktopFileName("mirasol");
+  QApplication::setWindowIcon(ApplicationIcon());
+  window_->setWindowIcon(QApplication::windowIcon());
   frame_ = new FrameWidget(*this, window_);
   window_->setCentralWidget(frame_);
   frame_->setFocus();
@@ -226,7 +237,7 @@ void QtHost::DestroyMainWindow() {
 void QtHost::ShowMainWindow() {
   if (!window_) return;
   window_->show();
-  SetScale(1);
+  SetScale(StartScale());
   if (QScreen* screen = window_->screen()) {
     QRect available = screen->availableGeometry();
     window_->move(available.center() - window_->rect().center());
@@ -260,14 +271,34 @@ void QtHost::FocusPicture() {
   frame_->setFocus(Qt::OtherFocusReason);
 }
 
-// The client area becomes exactly scale × the picture; the player may resize freely afterwards
-// and the picture follows the window.
+// The client area becomes exactly scale × the picture in device pixels; the player may resize
+// freely afterwards and the picture follows the window.
 void QtHost::SetScale(int scale) {
   if (!window_ || fullScreen_) return;
   QMenuBar* bar = window_->menuBar();
   int menu = bar->isHidden() ? 0 : bar->sizeHint().height();
-  window_->resize(kPictureWidth * scale, kPictureHeight * scale + menu);
+  const double ratio = window_->devicePixelRatioF() > 0 ? window_->devicePixelRatioF() : 1.0;
+  requestedClient_ = QSize(static_cast<int>(std::lround(kPictureWidth * scale / ratio)),
+                           static_cast<int>(std::lround(kPictureHeight * scale / ratio)));
+  window_->resize(requestedClient_.width(), requestedClient_.height() + menu);
   KeepInsideScreen();
+}
+
+int QtHost::StartScale() const {
+  QScreen* screen = window_ ? window_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return 1;
+  const double ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+  ScreenMetrics metrics;
+  const QRect available = screen->availableGeometry();
+  metrics.availableWidth = static_cast<int>(available.width() * ratio);
+  metrics.availableHeight = static_cast<int>(available.height() * ratio);
+  metrics.screenHeight = static_cast<int>(screen->geometry().height() * ratio);
+  // physicalDotsPerInch counts logical pixels; the screen's millimetres say nothing when zero.
+  if (screen->physicalSize().height() > 0) metrics.devicePixelsPerInch = screen->physicalDotsPerInchY() * ratio;
+  const int menu = window_ && !window_->menuBar()->isHidden() ? window_->menuBar()->sizeHint().height() : 0;
+  const int frame = window_ ? window_->frameGeometry().height() - window_->geometry().height() : 0;
+  metrics.decorationHeight = static_cast<int>((menu + std::max(frame, 32)) * ratio);
+  return InitialPictureScale(metrics);
 }
 
 bool QtHost::HandleHostKey(int qtKey) {
@@ -291,7 +322,7 @@ void QtHost::BringToFront() {
 void QtHost::SetMenu(const MenuResource* menu) {
   if (!window_) return;
   // The client area keeps its size: the window grows by the menu bar.
-  QSize client = frame_->size();
+  QSize client = requestedClient_.isValid() ? requestedClient_ : frame_->size();
   QMenuBar* bar = window_->menuBar();
   bar->clear();
   actions_.clear();
@@ -339,6 +370,7 @@ void QtHost::Present(const PresentFrame& frame) {
 
 void QtHost::PumpEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (extraInput_) extraInput_(*this);
   if (InputScriptDriver* driver = InputDriver()) driver->OnFrame(*this);
 }
 
@@ -467,7 +499,7 @@ void QtHost::SetFullScreen(bool on) {
   if (on) window_->showFullScreen();
   else {
     window_->showNormal();
-    SetScale(1);
+    SetScale(StartScale());
   }
   FocusPicture();
 }
@@ -482,3 +514,5 @@ void QtHost::GetDesktopSize(int& width, int& height) const {
   width = g.width();
   height = g.height();
 }
+
+std::string QtLibraryVersion() { return std::string("Qt ") + qVersion(); }

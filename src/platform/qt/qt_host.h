@@ -63,6 +63,8 @@ class HostWindow : public QMainWindow {
 
 class QtHost : public IHost {
  public:
+  // Another source of input polled with the window's events (the gamepads).
+  void SetExtraInput(void (*poll)(IHost& host)) { extraInput_ = poll; }
   QtHost(int& argc, char** argv);
   ~QtHost() override;
 
@@ -111,10 +113,15 @@ class QtHost : public IHost {
   void FocusPicture();
   FrameWidget* Frame() const { return frame_; }
   QMainWindow* Window() const;
+  // The window has its new size: what SetScale asked for is done.
+  void ClientSizeTaken() { requestedClient_ = QSize(); }
 
  private:
+  void (*extraInput_)(IHost& host) = nullptr;
   void SetScale(int scale);
   void WrapPicture();
+  // The whole-number scale that suits the window's screen (2 on a 4K monitor).
+  int StartScale() const;
 
   std::unique_ptr<QApplication> app_;
   HostWindow* window_ = nullptr;
@@ -125,5 +132,11 @@ class QtHost : public IHost {
   std::deque<Message> queue_;
   std::map<int, QAction*> actions_;
   bool fullScreen_ = false;
+  // The client size SetScale asked for, until the window has taken it (a menu bar installed
+  // meanwhile keeps it).
+  QSize requestedClient_;
   bool smooth_ = true;
 };
+
+// "Qt <version in use>" for --version.
+std::string QtLibraryVersion();

@@ -48,3 +48,10 @@ void StopSdlSoundOutput() {
     g_initialised = false;
   }
 }
+
+std::string SdlLibraryVersion() {
+  SDL_version linked;
+  SDL_GetVersion(&linked);
+  return "SDL " + std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." +
+         std::to_string(linked.patch);
+}

@@ -50,3 +50,23 @@ TEST(CommandLine, UnknownArgumentsAreKeptAsideAndIgnored) {
   EXPECT_TRUE(dib.ignored.empty());
   EXPECT_TRUE(dib.useDib);
 }
+
+TEST(CommandLine, HelpNamesEveryOptionAndEveryInputCommand) {
+  const std::string help = CommandLineHelp();
+  const char* options[] = {"--dir", "--start", "--pixel-format", "/USEDIB", "--archive-key", "--log", "--headless",
+                           "--input", "--dump", "--frames", "--audio-out", "--version", "--help"};
+  for (const char* option : options) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+    // Each one the help names is one the parser takes.
+    if (std::string(option) != "/USEDIB") {
+      const std::vector<std::string> ignored = Parse({option, "x"}).ignored;
+      EXPECT_TRUE(ignored.empty() || ignored.front() != option) << option;
+    }
+  }
+  const char* commands[] = {"wait N", "wait-ms N", "move X Y", "click X Y", "rclick X Y", "wheel up|down", "key NAME",
+                            "pad BUTTON", "pad-hold BUTTON", "pad-release BUTTON", "pad-stick X Y", "menu ID",
+                            "answer ok|cancel", "shot NAME.png", "vars NAME.txt", "quit", "dlg-click ID",
+                            "dlg-rows ID ROW...", "dlg-tick ID ROW on|off", "dlg-text ID TEXT", "dlg-slider ID N",
+                            "dlg-tab N", "dlg-key NAME", "dlg-activate ID ROW", "dlg-colour R G B", "dlg-dump NAME.txt"};
+  for (const char* command : commands) EXPECT_NE(help.find(command), std::string::npos) << command;
+}

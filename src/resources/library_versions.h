@@ -1,0 +1,7 @@
+// The versions of the media libraries the game runs on, as "name version" texts for --version.
+#pragma once
+#include <string>
+#include <vector>
+
+// FFmpeg's libraries (movies), FreeType (text), and the sound decoders.
+std::vector<std::string> MediaLibraryVersions();
