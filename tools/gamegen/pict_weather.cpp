@@ -98,7 +98,7 @@ bool LeafSheet(const std::string& path, const Sheet& s) {
         }
       }
   }
-  return WriteBmp(path, c, BmpForm::Opaque24);
+  return WriteBmp(path, c, BmpForm::Keyed24);
 }
 
 }  // namespace
