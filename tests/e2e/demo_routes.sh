@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The demo game's two routes played to their endings on the headless host, each with a save at a
-# choice and a load after taking another way: the first route's boards leave before the result
-# is told and its last morning is at the station; the second route's rain falls behind the
-# room's window only, comes back after the load, and its autumn leaves and snow fall. Skip mode
-# reaches the second route's ending.
+# The demo game's two routes played to their endings on the headless host, each with a save on a
+# page after a choice and a load after reading on: the first route's boards leave before the
+# result is told and its last morning is at the station; the second route's rain falls behind the
+# room's window only, comes back after the load, and its autumn leaves and snow fall. Both endings
+# return to the title menu. Skip mode reaches the second route's ending.
 source "$(dirname "$0")/lib/common.bash"
 
 data="${KRV_GAME_DATA:-$KRV_BUILD_DIR/game/data}"
@@ -17,10 +17,12 @@ new_game() {
   cp "$data"/*.arc "$WORK/$1/game/"
   [ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$WORK/$1/game/"
 }
-run() {  # run NAME: plays $WORK/NAME.in from main.txt, dumps in $WORK/NAME
-  new_game "$1"
-  "$HEADLESS" --headless --dir "$WORK/$1/game" --start main.txt --input "$WORK/$1.in" --dump "$WORK/$1" \
-    > "$WORK/$1.out" 2> "$WORK/$1.err" || echo "run $1 failed" >&2
+run() {  # run NAME [OPTION...]: plays $WORK/NAME.in, dumps in $WORK/NAME
+  local name=$1
+  shift
+  new_game "$name"
+  "$HEADLESS" --headless --dir "$WORK/$name/game" "$@" --input "$WORK/$name.in" --dump "$WORK/$name" \
+    > "$WORK/$name.out" 2> "$WORK/$name.err" || echo "run $name failed" >&2
 }
 scan() { python3 "$(dirname "$0")/lib/frame_scan.py" "$@"; }
 value() { grep "^$3=" "$WORK/$1/$2" | cut -d= -f2; }
@@ -36,6 +38,12 @@ clicks() {
     [ -z "${4:-}" ] || echo "shot $4$i.png"
   done
 }
+
+# The title menu, to compare the pictures after the endings with: a click skips the logos.
+printf 'wait 5\nclick 400 300\nwait 30\nshot title.png\nquit\n' > "$WORK/title.in"
+run title
+title=$(scan mean:0,0,800,460 "$WORK/title/title.png")
+check "the title menu is not black" test "$title" != "0 0 0"
 
 # ---- the first route: the shop in the morning, saved on the pier's page ----
 # Clicks on the first line of the morning choice go to the shop; then they land beside the
@@ -69,7 +77,7 @@ clicks() {
   echo "vars end.txt"
   echo "quit"
 } > "$WORK/route_a.in"
-run route_a
+run route_a --start main.txt
 check "route a: no error box" lacks "$WORK/route_a.out" "MSGBOX ERROR"
 check "route a: saved" test -s "$WORK/route_a/game/save/File1.sav"
 check "route a: loaded" contains "$WORK/route_a.out" "MSGBOX ロード"
@@ -94,7 +102,7 @@ while read -r r g b; do
 done < <(scan mean:0,0,800,30 "$WORK"/route_a/a*.png)
 check "route a: the last morning is at the station" test "$station" -gt 0
 check "route a: the bedroom is not shown for the station" test "$room" = 0
-check "route a: black after the end" test "$(scan mean:0,0,800,100 "$WORK/route_a/a400.png")" = "0 0 0"
+check "route a: the title after the end" test "$(scan mean:0,0,800,460 "$WORK/route_a/a400.png")" = "$title"
 
 # ---- the second route: grandmother's shop, saved in the rainy room ----
 # Clicks on the fourth line of the morning choice; the talk choice has two lines, so the
@@ -121,7 +129,7 @@ check "route a: black after the end" test "$(scan mean:0,0,800,100 "$WORK/route_
   echo "vars end.txt"
   echo "quit"
 } > "$WORK/route_b.in"
-run route_b
+run route_b --start main.txt
 check "route b: no error box" lacks "$WORK/route_b.out" "MSGBOX ERROR"
 check "route b: loaded" contains "$WORK/route_b.out" "MSGBOX ロード"
 pane=70,80,175,146 wall=750,140,45,180 curtain=10,100,50,300
@@ -146,7 +154,7 @@ while read -r n; do [ "$n" -lt 40 ] || [ "$n" -gt 20000 ] || snowy=$((snowy + 1)
   < <(scan "count:0,0,800,150:255,255,255" "$WORK"/route_b/b*.png)
 check "route b: leaves fall in October" test "$leafy" -gt 3
 check "route b: snow falls on the hill" test "$snowy" -gt 3
-check "route b: black after the end" test "$(scan mean:0,0,800,100 "$WORK/route_b/b220.png")" = "0 0 0"
+check "route b: the title after the end" test "$(scan mean:0,0,800,460 "$WORK/route_b/b220.png")" = "$title"
 
 # ---- skip mode to the second route's ending ----
 # Ctrl starts it; choices end it, so it is started again after each.
@@ -164,7 +172,7 @@ check "route b: black after the end" test "$(scan mean:0,0,800,100 "$WORK/route_
   echo "vars end.txt"
   echo "quit"
 } > "$WORK/skip.in"
-run skip
+run skip --start main.txt
 check "skip: no error box" lacks "$WORK/skip.out" "MSGBOX ERROR"
 check "skip: reached the second route's ending" test "$(value skip end.txt g_hitomi_clear)" = 1
 
