@@ -39,10 +39,11 @@ clicks() {
   done
 }
 
-# The title menu, to compare the pictures after the endings with: a click skips the logos.
+# The title menu, to compare the pictures after the endings with (above its buttons, which grow
+# an extras button once a route is cleared): a click skips the logos.
 printf 'wait 5\nclick 400 300\nwait 30\nshot title.png\nquit\n' > "$WORK/title.in"
 run title
-title=$(scan mean:0,0,800,460 "$WORK/title/title.png")
+title=$(scan mean:0,0,800,400 "$WORK/title/title.png")
 check "the title menu is not black" test "$title" != "0 0 0"
 
 # ---- the first route: the shop in the morning, saved on the pier's page ----
@@ -102,7 +103,7 @@ while read -r r g b; do
 done < <(scan mean:0,0,800,30 "$WORK"/route_a/a*.png)
 check "route a: the last morning is at the station" test "$station" -gt 0
 check "route a: the bedroom is not shown for the station" test "$room" = 0
-check "route a: the title after the end" test "$(scan mean:0,0,800,460 "$WORK/route_a/a400.png")" = "$title"
+check "route a: the title after the end" test "$(scan mean:0,0,800,400 "$WORK/route_a/a400.png")" = "$title"
 
 # ---- the second route: grandmother's shop, saved in the rainy room ----
 # Clicks on the fourth line of the morning choice; the talk choice has two lines, so the
@@ -154,7 +155,7 @@ while read -r n; do [ "$n" -lt 40 ] || [ "$n" -gt 20000 ] || snowy=$((snowy + 1)
   < <(scan "count:0,0,800,150:255,255,255" "$WORK"/route_b/b*.png)
 check "route b: leaves fall in October" test "$leafy" -gt 3
 check "route b: snow falls on the hill" test "$snowy" -gt 3
-check "route b: the title after the end" test "$(scan mean:0,0,800,460 "$WORK/route_b/b220.png")" = "$title"
+check "route b: the title after the end" test "$(scan mean:0,0,800,400 "$WORK/route_b/b220.png")" = "$title"
 
 # ---- skip mode to the second route's ending ----
 # Ctrl starts it; choices end it, so it is started again after each.
