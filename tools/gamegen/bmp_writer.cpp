@@ -55,7 +55,7 @@ std::vector<unsigned char> EncodeBmp(const Canvas& c, BmpForm form) {
         r = g = b = 0;
       }
       // Pure green is the surfaces' colour key; a picture must never contain it by accident.
-      if (r == 0 && g == 255 && b == 0) g = 254;
+      if (r == 0 && g == 255 && b == 0 && form != BmpForm::Keyed24) g = 254;
       row[x * bpp] = b;
       row[x * bpp + 1] = g;
       row[x * bpp + 2] = r;

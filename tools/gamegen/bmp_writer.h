@@ -7,7 +7,8 @@
 
 #include "canvas.h"
 
-enum class BmpForm { Opaque24, AlphaPlane24, Alpha32 };
+// Keyed24 is opaque and keeps pure green, the colour key of sprites drawn with the key.
+enum class BmpForm { Opaque24, AlphaPlane24, Alpha32, Keyed24 };
 
 std::vector<unsigned char> EncodeBmp(const Canvas& c, BmpForm form);
 // False when the file cannot be written; the message names the path.

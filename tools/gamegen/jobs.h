@@ -27,6 +27,8 @@ void AddExtrasPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 // The schedule screen and the flow chart.
 void AddSchedulePictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddFlowChartPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
+// The weather mask and the falling leaves' sprite sheets.
+void AddWeatherPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddMusicJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddEffectJobs(std::vector<Job>& jobs, const OutputDirs& out);
 // The opening movie.

@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
   AddExtrasPictureJobs(jobs, dirs);
   AddSchedulePictureJobs(jobs, dirs);
   AddFlowChartPictureJobs(jobs, dirs);
+  AddWeatherPictureJobs(jobs, dirs);
 
   std::atomic<size_t> next{0};
   std::atomic<bool> allOk{true};
