@@ -32,6 +32,34 @@ std::vector<uint8_t> MakeBmp24(int w, int h, PixelFn pixel) {
   return f;
 }
 
+// A 32-bit bottom-up BMP of w × h whose alpha plane is opaque; pixel(x, y, bgr) fills the colour
+// bytes of the pixel at (x, y), counted from the top-left corner.
+template <class PixelFn>
+std::vector<uint8_t> MakeOpaqueBmp32(int w, int h, PixelFn pixel) {
+  const uint32_t imageSize = uint32_t(w) * uint32_t(h) * 4, fileSize = 54 + imageSize;
+  std::vector<uint8_t> f(fileSize, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
+  };
+  f[0] = 'B';
+  f[1] = 'M';
+  put32(2, fileSize);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(w));
+  put32(22, uint32_t(h));
+  f[26] = 1;
+  f[28] = 32;
+  put32(34, imageSize);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &f[54 + (size_t(h - 1 - y) * w + x) * 4];
+      pixel(x, y, p);
+      p[3] = 255;
+    }
+  return f;
+}
+
 inline std::vector<uint8_t> MakeFlatBmp24(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
   return MakeBmp24(w, h, [&](int, int, uint8_t* p) {
     p[0] = b;

@@ -66,27 +66,10 @@ Colour CellColour(int column, int row) {
 }
 
 std::vector<uint8_t> Bmp32(int w, int h, Colour (*pixel)(int x, int y)) {
-  const uint32_t imageSize = uint32_t(w) * uint32_t(h) * 4, fileSize = 54 + imageSize;
-  std::vector<uint8_t> f(fileSize, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
-  };
-  f[0] = 'B', f[1] = 'M';
-  put32(2, fileSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(w));
-  put32(22, uint32_t(h));
-  f[26] = 1;
-  f[28] = 32;
-  put32(34, imageSize);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      Colour c = pixel(x, y);
-      uint8_t* p = &f[54 + (size_t(h - 1 - y) * w + x) * 4];
-      p[0] = uint8_t(c.b), p[1] = uint8_t(c.g), p[2] = uint8_t(c.r), p[3] = 255;
-    }
-  return f;
+  return fixture::MakeOpaqueBmp32(w, h, [&](int x, int y, uint8_t* p) {
+    Colour c = pixel(x, y);
+    p[0] = uint8_t(c.b), p[1] = uint8_t(c.g), p[2] = uint8_t(c.r);
+  });
 }
 
 class TitleTest : public ::testing::Test {
