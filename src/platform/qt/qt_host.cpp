@@ -8,7 +8,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -72,15 +71,23 @@ void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items, QtHost& host,
 FrameWidget::FrameWidget(QtHost& host, QWidget* parent) : QWidget(parent), host_(host) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // The view child paints every pixel.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
   setMinimumSize(kPictureWidth / 2, kPictureHeight / 2);
 }
 
-QRect FrameWidget::PictureRect() const {
-  int w = width(), h = height();
-  if (w * kPictureHeight > h * kPictureWidth) w = h * kPictureWidth / kPictureHeight;
-  else h = w * kPictureHeight / kPictureWidth;
-  return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+QRect FrameWidget::PictureRect() const { return LetterboxRect(size(), QSize(kPictureWidth, kPictureHeight)); }
+
+void FrameWidget::SetView(PictureView* view) {
+  view_ = view;
+  view->Widget()->setGeometry(rect());
+  view->Widget()->show();
+}
+
+void FrameWidget::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (view_) view_->Widget()->setGeometry(rect());
 }
 
 QPoint FrameWidget::ToPicture(const QPoint& p) const {
@@ -94,16 +101,6 @@ QPoint FrameWidget::ToPicture(const QPoint& p) const {
 QPoint FrameWidget::FromPicture(const QPoint& p) const {
   QRect r = PictureRect();
   return QPoint(r.x() + p.x() * r.width() / kPictureWidth, r.y() + p.y() * r.height() / kPictureHeight);
-}
-
-void FrameWidget::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  QRect r = PictureRect();
-  painter.fillRect(rect(), Qt::black);
-  // Compared in device pixels: on a dense screen a picture of 800 logical pixels is enlarged too.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform,
-                        host_.SmoothScaling() && std::lround(r.width() * devicePixelRatioF()) != kPictureWidth);
-  painter.drawImage(r, host_.Picture());
 }
 
 void FrameWidget::mouseMoveEvent(QMouseEvent* e) {
@@ -226,6 +223,12 @@ bool QtHost::CreateMainWindow(const char* title, int, int) {
   window_->setWindowIcon(QApplication::windowIcon());
   frame_ = new FrameWidget(*this, window_);
   window_->setCentralWidget(frame_);
+  // Before the window is first shown, so that it is made for OpenGL from the start.
+  PictureView* view = ChoosePictureView() == PictureViewKind::kOpenGL ? MakeOpenGLPictureView(frame_).release()
+                                                                       : MakeRasterPictureView(frame_).release();
+  frame_->SetView(view);
+  view->SetScaling(smooth_ ? Scaling::kSmooth : Scaling::kSharp);
+  view->Show(picture_, picture_.rect());
   frame_->setFocus();
   return true;
 }
@@ -307,7 +310,7 @@ bool QtHost::HandleHostKey(int qtKey) {
     case Qt::Key_F10: SetScale(2); return true;
     case Qt::Key_F11:
       smooth_ = !smooth_;
-      if (frame_) frame_->update();
+      if (frame_ && frame_->View()) frame_->View()->SetScaling(smooth_ ? Scaling::kSmooth : Scaling::kSharp);
       return true;
     default: return false;
   }
@@ -361,12 +364,26 @@ int QtHost::MenuBarHeight() const { return window_ ? window_->menuBar()->sizeHin
 void QtHost::Present(const PresentFrame& frame) {
   kept_.Store(frame);
   WrapPicture();  // a new image each frame, so that no cache of the painter keeps an old one
-  if (!frame_) return;
-  QRect dirty(frame.dirty.left, frame.dirty.top, frame.dirty.right - frame.dirty.left,
-              frame.dirty.bottom - frame.dirty.top);
-  QRect target(frame_->FromPicture(dirty.topLeft()), frame_->FromPicture(dirty.bottomRight() + QPoint(1, 1)));
-  frame_->update(target.adjusted(-2, -2, 2, 2));
+  if (!frame_ || !frame_->View()) return;
+  if (!frame_->View()->Working()) FallBackToRaster();
+  const QRect dirty(frame.dirty.left, frame.dirty.top, frame.dirty.right - frame.dirty.left,
+                    frame.dirty.bottom - frame.dirty.top);
+  frame_->View()->Show(picture_, dirty);
 }
+
+void QtHost::FallBackToRaster() {
+  PictureView* old = frame_->View();
+  PictureView* view = MakeRasterPictureView(frame_).release();
+  frame_->SetView(view);
+  view->SetScaling(smooth_ ? Scaling::kSmooth : Scaling::kSharp);
+  view->Show(picture_, picture_.rect());
+  old->Widget()->hide();
+  old->Widget()->deleteLater();
+}
+
+bool QtHost::ShowsWithOpenGL() const { return frame_ && frame_->View() && frame_->View()->UsesOpenGL(); }
+
+QImage QtHost::GrabShownPicture() const { return frame_ && frame_->View() ? frame_->View()->Grab() : QImage(); }
 
 void QtHost::PumpEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);

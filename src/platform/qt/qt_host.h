@@ -13,6 +13,7 @@
 
 #include "platform/host.h"
 #include "platform/presented_picture.h"
+#include "platform/qt/picture_view.h"
 
 class QApplication;
 class QAction;
@@ -26,9 +27,12 @@ class FrameWidget : public QWidget {
   QRect PictureRect() const;
   QPoint ToPicture(const QPoint& widgetPos) const;
   QPoint FromPicture(const QPoint& picturePos) const;
+  // The view that shows the picture, filling this widget (owned by it as its child).
+  PictureView* View() const { return view_; }
+  void SetView(PictureView* view);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -40,6 +44,7 @@ class FrameWidget : public QWidget {
 
  private:
   QtHost& host_;
+  PictureView* view_ = nullptr;
   // Enter pressed with Alt switched the screen: its release (with or without Alt by then) is
   // not the game's Enter.
   bool swallowEnterRelease_ = false;
@@ -102,6 +107,10 @@ class QtHost : public IHost {
   // Used by the widgets.
   const QImage& Picture() const { return picture_; }
   bool SmoothScaling() const { return smooth_; }
+  // The picture is scaled by OpenGL (else by Qt's painter).
+  bool ShowsWithOpenGL() const;
+  // What the window shows of the picture, letterbox included, in device pixels (0xFFRRGGBB).
+  QImage GrabShownPicture() const;
   void QueueMouse(UINT message, WPARAM keys, const QPoint& picturePos);
   void QueueKey(UINT message, int virtualKey);
   // Window-size keys of the host itself: F9 1x, F10 2x, F11 smooth/nearest scaling.
@@ -122,6 +131,8 @@ class QtHost : public IHost {
   void WrapPicture();
   // The whole-number scale that suits the window's screen (2 on a 4K monitor).
   int StartScale() const;
+  // Puts the painter's view in place of one that cannot show anything.
+  void FallBackToRaster();
 
   std::unique_ptr<QApplication> app_;
   HostWindow* window_ = nullptr;

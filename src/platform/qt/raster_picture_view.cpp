@@ -1,0 +1,94 @@
+// The painter's view: Qt scales the picture while painting the changed part of the widget.
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+#include <cmath>
+
+#include "platform/qt/picture_view.h"
+
+QRect LetterboxRect(const QSize& widget, const QSize& picture) {
+  int w = widget.width(), h = widget.height();
+  if (picture.isEmpty()) return QRect();
+  if (static_cast<long long>(w) * picture.height() > static_cast<long long>(h) * picture.width())
+    w = static_cast<int>(static_cast<long long>(h) * picture.width() / picture.height());
+  else
+    h = static_cast<int>(static_cast<long long>(w) * picture.height() / picture.width());
+  return QRect((widget.width() - w) / 2, (widget.height() - h) / 2, w, h);
+}
+
+namespace {
+
+class RasterView : public QWidget, public PictureView {
+ public:
+  explicit RasterView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+  QWidget* Widget() override { return this; }
+  bool UsesOpenGL() const override { return false; }
+
+  void Show(const QImage& picture, const QRect& changed) override {
+    const bool whole = picture.size() != picture_.size() || picture.format() != picture_.format();
+    picture_ = picture;
+    if (whole) {
+      update();
+      return;
+    }
+    const QRect r = LetterboxRect(size(), picture_.size());
+    if (r.isEmpty() || changed.isEmpty()) return;
+    // The changed pixels' rectangle on the widget, widened by the pixels a smooth scale mixes in.
+    const double sx = static_cast<double>(r.width()) / picture_.width();
+    const double sy = static_cast<double>(r.height()) / picture_.height();
+    const QRect target(QPoint(r.x() + static_cast<int>(std::floor(changed.left() * sx)),
+                              r.y() + static_cast<int>(std::floor(changed.top() * sy))),
+                       QPoint(r.x() + static_cast<int>(std::ceil((changed.right() + 1) * sx)),
+                              r.y() + static_cast<int>(std::ceil((changed.bottom() + 1) * sy))));
+    update(target.adjusted(-2 - static_cast<int>(sx), -2 - static_cast<int>(sy), 2 + static_cast<int>(sx),
+                           2 + static_cast<int>(sy)));
+  }
+
+  void SetScaling(Scaling scaling) override {
+    if (scaling == scaling_) return;
+    scaling_ = scaling;
+    update();
+  }
+
+  QImage Grab() override {
+    QImage out(size() * devicePixelRatioF(), QImage::Format_RGB32);
+    out.setDevicePixelRatio(devicePixelRatioF());
+    QPainter painter(&out);
+    PaintInto(painter, rect());
+    painter.end();
+    out.setDevicePixelRatio(1.0);
+    return out;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    PaintInto(painter, event->rect());
+  }
+
+ private:
+  void PaintInto(QPainter& painter, const QRect& area) {
+    const QRect r = LetterboxRect(size(), picture_.size());
+    // The bars around the picture.
+    const QRegion bars = QRegion(area) - QRegion(r);
+    for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
+    if (picture_.isNull() || r.isEmpty()) return;
+    // Compared in device pixels: on a dense screen a picture of 800 logical pixels is enlarged too.
+    const bool oneToOne = std::lround(r.width() * devicePixelRatioF()) == picture_.width();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scaling_ == Scaling::kSmooth && !oneToOne);
+    painter.setClipRect(area & r);
+    painter.drawImage(r, picture_);
+  }
+
+  QImage picture_;
+  Scaling scaling_ = Scaling::kSmooth;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureView> MakeRasterPictureView(QWidget* parent) { return std::make_unique<RasterView>(parent); }
