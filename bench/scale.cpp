@@ -135,9 +135,10 @@ struct ScreenWindow {
   PictureView* view = nullptr;
 };
 
+std::map<PictureViewKind, ScreenWindow> g_windows;  // closed before the application ends
+
 ScreenWindow& WindowOf(PictureViewKind kind) {
-  static std::map<PictureViewKind, ScreenWindow> windows;
-  ScreenWindow& w = windows[kind];
+  ScreenWindow& w = g_windows[kind];
   if (!w.window) {
     w.window = std::make_unique<QWidget>();
     w.view = kind == PictureViewKind::kOpenGL ? MakeOpenGLPictureView(w.window.get()).release()
@@ -268,6 +269,7 @@ int main(int argc, char** argv) {
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   PrintSideBySide(collector);
+  g_windows.clear();
   benchmark::Shutdown();
   return 0;
 }

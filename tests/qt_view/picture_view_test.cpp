@@ -113,11 +113,26 @@ TEST(PictureView, TheRasterViewIsChosenOnTheOffscreenPlatformOrWhenThePlayerAsks
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
     EXPECT_EQ(ChoosePictureView(), PictureViewKind::kRaster);
   }
+  const char* before = std::getenv("MIRASOL_RENDERER");
+  const std::string kept = before ? before : "";
   for (const char* asked : {"raster", "software"}) {
     setenv("MIRASOL_RENDERER", asked, 1);
     EXPECT_EQ(ChoosePictureView(), PictureViewKind::kRaster) << asked;
   }
+  if (before) setenv("MIRASOL_RENDERER", kept.c_str(), 1);
+  else unsetenv("MIRASOL_RENDERER");
+}
+
+TEST(PictureView, ASoftwareOpenGLIsLeftToThePainterUnlessAskedFor) {
+  REQUIRE_OPENGL();  // asked for: the runs under Xvfb have Mesa's software driver only
   unsetenv("MIRASOL_RENDERER");
+  const PictureViewKind unasked = ChoosePictureView();
+  setenv("MIRASOL_RENDERER", "opengl", 1);
+  EXPECT_EQ(ChoosePictureView(), PictureViewKind::kOpenGL);
+  // This test's display is Xvfb's, rasterised by the processor.
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && std::getenv("KRV_EXPECT_OPENGL")) {
+    EXPECT_EQ(unasked, PictureViewKind::kRaster);
+  }
 }
 
 TEST(PictureView, TheHostShowsWithOpenGLWhereItCan) {

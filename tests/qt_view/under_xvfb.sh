@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a program on a display of its own: a 2560 x 1440 Xvfb server started for it alone (the
-# server picks a free display number), with Qt's X11 platform and OpenGL required.
+# server picks a free display number), with Qt's X11 platform and OpenGL required (Xvfb has
+# Mesa's software driver only, which the host would otherwise leave to the painter).
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed (scripts/setup.sh installs it)"; exit 77; }
 work=$(mktemp -d)
@@ -15,4 +16,4 @@ done
 display=$(head -n1 "$work/display")
 [ -n "$display" ] || { echo "Xvfb gave no display"; cat "$work/xvfb.log"; exit 1; }
 mkdir -m 700 "$work/runtime"
-DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb KRV_EXPECT_OPENGL=1 "$@"
+DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb MIRASOL_RENDERER=opengl KRV_EXPECT_OPENGL=1 "$@"

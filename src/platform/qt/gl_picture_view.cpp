@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/qt/picture_view.h"
 
@@ -154,13 +155,22 @@ class OpenGLView : public QOpenGLWidget, public PictureView, protected QOpenGLFu
   Scaling scaling_ = Scaling::kSmooth;
 };
 
-bool RasterAsked() {
+const char* AskedRenderer() {
   const char* asked = std::getenv("MIRASOL_RENDERER");
-  return asked && (!std::strcmp(asked, "raster") || !std::strcmp(asked, "software"));
+  return asked ? asked : "";
 }
 
-// An OpenGL 2 (not ES) context can be made and made current on this display.
-bool OpenGLAvailable() {
+// A driver that rasterises on the processor (Mesa's llvmpipe, softpipe, swrast) scales a
+// full-screen picture far slower than Qt's painter does.
+bool SoftwareRenderer(const char* renderer) {
+  for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (std::strstr(renderer, name)) return true;
+  return false;
+}
+
+// An OpenGL 2 (not ES) context can be made and made current on this display, from a graphics
+// processor unless softwareToo.
+bool OpenGLAvailable(bool softwareToo) {
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
   QOpenGLContext context;
@@ -169,15 +179,18 @@ bool OpenGLAvailable() {
   surface.setFormat(context.format());
   surface.create();
   if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
+  const GLubyte* renderer = context.functions()->glGetString(GL_RENDERER);
+  const bool usable = renderer && (softwareToo || !SoftwareRenderer(reinterpret_cast<const char*>(renderer)));
   context.doneCurrent();
-  return true;
+  return usable;
 }
 
 }  // namespace
 
 PictureViewKind ChoosePictureView() {
-  if (RasterAsked() || !OpenGLAvailable()) return PictureViewKind::kRaster;
-  return PictureViewKind::kOpenGL;
+  const std::string asked = AskedRenderer();
+  if (asked == "raster" || asked == "software") return PictureViewKind::kRaster;
+  return OpenGLAvailable(asked == "opengl") ? PictureViewKind::kOpenGL : PictureViewKind::kRaster;
 }
 
 std::unique_ptr<PictureView> MakeOpenGLPictureView(QWidget* parent) { return std::make_unique<OpenGLView>(parent); }

@@ -34,7 +34,9 @@ class PictureView {
 enum class PictureViewKind { kRaster, kOpenGL };
 
 // The raster view where MIRASOL_RENDERER=raster (or software) asks for it, on the offscreen and
-// minimal platforms, and where no OpenGL 2 context can be made; the OpenGL view elsewhere.
+// minimal platforms, where no OpenGL 2 context can be made, and where OpenGL is rasterised by
+// the processor (unless MIRASOL_RENDERER=opengl asks for it all the same); the OpenGL view
+// elsewhere.
 PictureViewKind ChoosePictureView();
 
 std::unique_ptr<PictureView> MakeRasterPictureView(QWidget* parent);
