@@ -6,7 +6,8 @@
 // - memcpy: copying one 2560 x 1440 RGB32 screen;
 // - Window_raster / Window_opengl: the host's two views in a full-screen window, each frame a
 //   whole new picture (a transition) or only the message window's part changed (text), until
-//   the frame is handed to the window system (repaint; with OpenGL the buffer swap).
+//   the frame is handed to the window system (the repaint the view asks for; with OpenGL the
+//   buffer swap).
 // The window rows need a display (DISPLAY, Qt's xcb platform); the OpenGL rows a GL context
 // there. Each row reports wall time per frame and, as cpu_all, the process's CPU time per frame
 // over all its threads (a software GL driver renders on several).
@@ -175,8 +176,7 @@ void Window(benchmark::State& state, PictureViewKind kind, int format, bool smoo
     kept[static_cast<size_t>(part.top() + frame % part.height()) * own.bytesPerLine() +
          static_cast<size_t>(part.left()) * (own.depth() / 8)] ^= 0x5A;
     ++frame;
-    w.view->Show(wrap(), part);
-    w.view->Widget()->repaint();
+    w.view->Show(wrap(), part);  // asks for the repaint of what changed, as in the game
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   CountCpu(state, cpu);
