@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The demo game's extras: the story played to an ending unlocks them; then the gallery shows the
 # pictures seen, a wide one panning, the music room plays a track, and a recollection scene plays
-# in scene mode and comes back to its list; the same extras through the real window.
+# in scene mode and comes back to its list; the same extras through the real window. The second
+# route's ending unlocks its own pictures and scenes (and only the pictures it showed), and its
+# recollection ends at the scene's end, back in the scene list without a question.
 source "$(dirname "$0")/lib/common.bash"
 
 data="${KRV_GAME_DATA:-$KRV_BUILD_DIR/game/data}"
@@ -85,6 +87,75 @@ check "extras: the street scene replays in scene mode" test "$(value "$out/repla
 check "extras: the replay shows the street" test "$(mean "$out/replay.png" 0 0 800 380)" != "$(mean "$out/scenes.png" 0 0 800 380)"
 check "extras: its end returns to the scene list" test "$(mean "$out/scenes_again.png" 0 0 800 90)" = "$(mean "$out/scenes.png" 0 0 800 90)"
 check "extras: still in scene mode 0 there" test "$(value "$out/back.txt" g_scene_mode)/$(value "$out/back.txt" g_scene_no)" = 1/0
+
+# ---- the second route to its ending, in a game folder of its own ----
+# Skip mode (Ctrl) through the story; the fourth line of the morning choice is the second route,
+# and choices end skip mode, so it is started again after each.
+game2="$WORK/game2"
+mkdir -p "$game2"
+cp "$data"/*.arc "$game2/"
+[ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$game2/"
+{
+  for _ in $(seq 120); do
+    echo "key Control"; echo "wait 40"
+    echo "move 100 542"; echo "click 100 542"; echo "wait 2"
+    echo "move 100 482"; echo "click 100 482"; echo "wait 2"
+  done
+  echo "vars end.txt"
+  echo "quit"
+} > "$WORK/route2.in"
+mkdir -p "$WORK/route2"
+"$HEADLESS" --headless --dir "$game2" --start main.txt --input "$WORK/route2.in" --dump "$WORK/route2" > "$WORK/route2.out"
+check "second route: its ending reached" test "$(value "$WORK/route2/end.txt" g_hitomi_clear)/$(value "$WORK/route2/end.txt" g_yuu_clear)" = 1/0
+check "second route: its scenes unlocked" test "$(value "$WORK/route2/end.txt" G_mem_rain)$(value "$WORK/route2/end.txt" G_mem_snow)" = 11
+
+# Thumbnail cells: entry i of a page at column i % 5, row i / 5. A locked entry shows the plain
+# cover with its question mark, an unlocked one its picture with far more colours.
+cell() {  # cell FILE ENTRY: the number of distinct colours in the entry's cell
+  local xs=(60 198 336 474 612) ys=(100 206 312 418)
+  distinct "$1" $((xs[$2 % 5] + 1)) $((ys[$2 / 5] + 1)) 126 94
+}
+{
+  to_extras
+  echo "click 300 200"; echo "wait 30"
+  echo "move 20 20"; echo "wait 2"; echo "shot gallery.png"
+  # The snowy hill's entry: the hill at sunset, then the green ray.
+  echo "move 676 254"; echo "click 676 254"; echo "wait 30"; echo "shot snow1.png"
+  echo "click 676 254"; echo "wait 60"; echo "shot snow2.png"
+  echo "rclick 10 10"; echo "wait 30"
+  echo "click 100 577"; echo "wait 30"
+  echo "click 400 330"; echo "wait 30"; echo "move 20 20"; echo "wait 2"; echo "shot scenes.png"
+  # The snowy hill's recollection.
+  echo "move 676 148"; echo "click 676 148"; echo "wait 120"; echo "shot replay.png"; echo "vars replay.txt"
+  for _ in $(seq 120); do echo "click 400 300"; echo "wait 6"; done
+  echo "wait 60"; echo "move 20 20"; echo "wait 2"; echo "shot scenes_again.png"; echo "vars back.txt"
+  echo "quit"
+} > "$WORK/extras2.in"
+out2="$WORK/extras2"
+mkdir -p "$out2"
+"$HEADLESS" --headless --dir "$game2" --input "$WORK/extras2.in" --dump "$out2" > "$WORK/extras2.out"
+check "second extras: no error box" lacks "$WORK/extras2.out" "MSGBOX ERROR"
+for entry in 3 5 6 7 8 9; do
+  check "second extras: gallery entry $entry seen on the second route is unlocked" test "$(cell "$out2/gallery.png" $entry)" -gt 200
+done
+for entry in 0 1 2 4; do
+  check "second extras: gallery entry $entry only the first route shows stays locked" test "$(cell "$out2/gallery.png" $entry)" -lt 100
+done
+# The hill under snow: a white slope at the bottom; then the green ray over the sea.
+read -r _ r g b < <(mean "$out2/snow1.png" 0 480 800 60)
+check "second extras: the snowy hill's first picture" test "$r" -gt 180 -a "$b" -gt 200
+check "second extras: its second picture follows" test "$(mean "$out2/snow1.png" 300 280 200 60)" != "$(mean "$out2/snow2.png" 300 280 200 60)"
+for entry in 0 3 4; do
+  check "second extras: scene $entry unlocked" test "$(cell "$out2/scenes.png" $entry)" -gt 200
+done
+for entry in 1 2; do
+  check "second extras: scene $entry of the first route stays locked" test "$(cell "$out2/scenes.png" $entry)" -lt 100
+done
+check "second extras: the snowy hill replays in scene mode" test "$(value "$out2/replay.txt" g_scene_mode)/$(value "$out2/replay.txt" g_scene_no)" = 1/5
+check "second extras: the replay shows the hill" test "$(mean "$out2/replay.png" 0 0 800 380)" != "$(mean "$out2/scenes.png" 0 0 800 380)"
+check "second extras: the scene's end returns to the scene list" test "$(mean "$out2/scenes_again.png")" = "$(mean "$out2/scenes.png")"
+check "second extras: without asking" lacks "$WORK/extras2.out" "回想モードに戻ります"
+check "second extras: still in scene mode 0 there" test "$(value "$out2/back.txt" g_scene_mode)/$(value "$out2/back.txt" g_scene_no)" = 1/0
 
 # ---- the music room in the mix: a chosen track is heard instead of the title's music ----
 music() {  # music NAME EXTRA_LINES: the peak and a checksum of the last second of the mix

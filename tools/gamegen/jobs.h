@@ -17,6 +17,8 @@ struct OutputDirs {
 };
 
 void AddBackgroundJobs(std::vector<Job>& jobs, const OutputDirs& out);
+// The second route's event pictures.
+void AddEventPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddCharacterJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddSystemPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);
 void AddTransitionPictureJobs(std::vector<Job>& jobs, const OutputDirs& out);

@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
   ok &= AddVoiceJobs(jobs, dirs);
   AddEffectJobs(jobs, dirs);
   AddBackgroundJobs(jobs, dirs);
+  AddEventPictureJobs(jobs, dirs);
   AddCharacterJobs(jobs, dirs);
   AddSystemPictureJobs(jobs, dirs);
   AddTransitionPictureJobs(jobs, dirs);

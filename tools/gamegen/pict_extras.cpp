@@ -2,6 +2,8 @@
 // with their thumbnails, the music room with its track list, and the sheets of lit and pressed
 // cells those screens cut out at fixed places.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "jobs.h"
 #include "pictures.h"
 #include "platform/paths.h"
+#include "resources/key_value_file.h"
 #include "text_painter.h"
 
 namespace {
@@ -104,27 +107,92 @@ Canvas Page(const std::u32string& heading, const std::vector<Canvas>& thumbs) {
   return c;
 }
 
-// The thumbnails follow the entries of extra_cg.csv and extra_mem.csv in order.
-Canvas GalleryPage() {
-  Canvas flash = Hill(360, true, true), sunset = Hill(278, false, false), wide = SeaPanorama();
-  return Page(U"CGギャラリー", {Shrink(flash, 0, 0, 800, 600, 128, 96), Shrink(sunset, 0, 0, 800, 600, 128, 96),
-                                Shrink(wide, 0, 0, 1600, 600, 128, 96), Shrink(StreetDusk(), 0, 0, 800, 600, 128, 96),
-                                Shrink(SeaNight(), 0, 0, 800, 600, 128, 96), Shrink(RoomDay(), 0, 0, 800, 600, 128, 96)});
+// A picture of the story by the name the tables give it, as the background jobs draw it.
+bool StoryPicture(const std::string& name, Canvas& out) {
+  if (name == "ev_flash") out = Hill(360, true, true);
+  else if (name == "ic_sun1") out = Hill(278, false, false);
+  else if (name == "bg_sea_wide") out = SeaPanorama();
+  else if (name == "bg_street") out = StreetDusk();
+  else if (name == "bg_sea_night") out = SeaNight();
+  else if (name == "bg_room") out = RoomDay();
+  else if (name == "bg_hill") out = Hill(220, false, false);
+  else if (name == "bg_station") out = Station();
+  else if (name == "ev_rain_window") out = RainWindow();
+  else if (name == "bg_hill_snow") out = SnowyHill(240, false, false);
+  else if (name == "ev_snow_flash") out = SnowyHill(360, true, true);
+  else return false;
+  return true;
 }
 
-Canvas ScenePage() {
-  Canvas memory = Hill(220, false, false);
-  // The memory is sepia, as it is in the story.
-  for (Rgba& p : memory.px) {
-    float g = 0.3f * p.r + 0.59f * p.g + 0.11f * p.b;
-    p = Mix(p, {g * 1.05f, g * 0.9f, g * 0.7f, 1}, 0.6f);
+Canvas Thumbnail(const Canvas& picture) {
+  // A picture wider than the screen shows whole, squeezed, so that its pan is recognisable.
+  return Shrink(picture, 0, 0, picture.Width(), picture.Height(), 128, 96);
+}
+
+// The recollection's own thumbnails, by the scene script that an entry plays.
+bool ScenePicture(const std::string& script, Canvas& out) {
+  if (script == "scene01") {
+    // The memory is sepia, as it is in the story.
+    out = Hill(220, false, false);
+    for (Rgba& p : out.px) {
+      float g = 0.3f * p.r + 0.59f * p.g + 0.11f * p.b;
+      p = Mix(p, {g * 1.05f, g * 0.9f, g * 0.7f, 1}, 0.6f);
+    }
+  } else if (script == "scene02") {
+    out = StreetDusk();
+  } else if (script == "scene03") {
+    // The letter scene: the room with the letter's paper in front.
+    out = RoomDay();
+    out.RoundRect(200, 120, 600, 480, 10, Hex(0xf4ecd8));
+    for (int i = 0; i < 5; ++i) out.RoundRect(240, 170.0f + i * 60, 560, 176.0f + i * 60, 2, Hex(0x3c3c6e, 0.7f));
+  } else if (script == "scene04") {
+    out = RainWindow();
+  } else if (script == "scene05") {
+    out = SnowyHill(360, true, true);
+  } else {
+    return false;
   }
-  // The letter scene: the room with the letter's paper in front.
-  Canvas letter = RoomDay();
-  letter.RoundRect(200, 120, 600, 480, 10, Hex(0xf4ecd8));
-  for (int i = 0; i < 5; ++i) letter.RoundRect(240, 170.0f + i * 60, 560, 176.0f + i * 60, 2, Hex(0x3c3c6e, 0.7f));
-  return Page(U"シーン回想", {Shrink(memory, 0, 0, 800, 600, 128, 96), Shrink(StreetDusk(), 0, 0, 800, 600, 128, 96),
-                              Shrink(letter, 0, 0, 800, 600, 128, 96)});
+  return true;
+}
+
+// The first field of every entry ("prefix" + i) of one of the extras' tables, as copied into the
+// generated scripts' folder (with the line ends the engine reads, before any job runs).
+bool EntryNames(const std::string& scripts, const char* table, const char* prefix, std::vector<std::string>& names) {
+  std::string text;
+  CKeyValueFile file;
+  const std::string path = JoinPath(scripts, table);
+  if (!ReadWholeFile(path, text) || !file.Parse(text.data(), text.size())) {
+    std::fprintf(stderr, "gamegen: cannot read %s\n", path.c_str());
+    return false;
+  }
+  const int count = std::atoi(file.Get("count").c_str());
+  for (int i = 0; i < count; ++i) {
+    std::string value = file.Get(prefix + std::to_string(i));
+    names.push_back(value.substr(0, value.find(',')));
+  }
+  return true;
+}
+
+// A page of the gallery or the recollection whose thumbnails follow the entries of its table, so
+// that a new entry gets its thumbnail without a second list to keep in step.
+bool WriteThumbnailPage(const std::string& scripts, const std::string& path, const std::u32string& heading,
+                        const char* table, const char* prefix, bool (*picture)(const std::string&, Canvas&)) {
+  std::vector<std::string> names;
+  if (!EntryNames(scripts, table, prefix, names)) return false;
+  if (names.size() > 20) {
+    std::fprintf(stderr, "gamegen: %s has more entries than one page shows\n", table);
+    return false;
+  }
+  std::vector<Canvas> thumbs;
+  for (const std::string& name : names) {
+    Canvas c(1, 1);
+    if (!picture(name, c)) {
+      std::fprintf(stderr, "gamegen: %s: no thumbnail is drawn for %s\n", table, name.c_str());
+      return false;
+    }
+    thumbs.push_back(Thumbnail(c));
+  }
+  return WriteBmp(path, Page(heading, thumbs), BmpForm::Opaque24);
 }
 
 Canvas GalleryParts() {
@@ -183,8 +251,15 @@ void AddExtrasPictureJobs(std::vector<Job>& jobs, const OutputDirs& out) {
   const std::string d = out.pict;
   Add(jobs, d, "app.bmp", ExtrasMenu);
   Add(jobs, d, "app_parts.bmp", ExtrasMenuParts, BmpForm::Alpha32);
-  Add(jobs, d, "cgview1.bmp", GalleryPage);
-  Add(jobs, d, "scene1.bmp", ScenePage);
+  const std::string scripts = out.script;
+  jobs.push_back({"cgview1.bmp", [scripts, d] {
+                    return WriteThumbnailPage(scripts, JoinPath(d, "cgview1.bmp"), U"CGギャラリー", "extra_cg.csv", "cg",
+                                              StoryPicture);
+                  }});
+  jobs.push_back({"scene1.bmp", [scripts, d] {
+                    return WriteThumbnailPage(scripts, JoinPath(d, "scene1.bmp"), U"シーン回想", "extra_mem.csv", "mem",
+                                              ScenePicture);
+                  }});
   Add(jobs, d, "cg_scene_parts.bmp", GalleryParts, BmpForm::Alpha32);
   Add(jobs, d, "bgm.bmp", MusicRoom);
   Add(jobs, d, "bgm_parts.bmp", MusicParts, BmpForm::Alpha32);
