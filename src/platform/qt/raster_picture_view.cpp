@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
+#include <cstring>
 
 #include "platform/qt/picture_view.h"
 
@@ -30,8 +31,9 @@ class RasterView : public QWidget, public PictureView {
   bool UsesOpenGL() const override { return false; }
 
   void Show(const QImage& picture, const QRect& changed) override {
-    const bool whole = picture.size() != picture_.size() || picture.format() != picture_.format();
-    picture_ = picture;
+    const bool whole = picture.size() != source_.size() || picture.format() != source_.format();
+    source_ = picture;
+    KeepPaintable(whole ? picture.rect() : changed & picture.rect(), whole);
     if (whole) {
       update();
       return;
@@ -85,7 +87,28 @@ class RasterView : public QWidget, public PictureView {
     painter.drawImage(r, picture_);
   }
 
-  QImage picture_;
+  // Qt's painter scales RGB32 several times faster than the 16- and 24-bit formats, so a picture
+  // in those is kept as an RGB32 copy, of which only the changed part is converted each frame.
+  void KeepPaintable(const QRect& part, bool whole) {
+    if (source_.format() == QImage::Format_RGB32 || source_.format() == QImage::Format_ARGB32 ||
+        source_.isNull()) {
+      picture_ = source_;
+      return;
+    }
+    if (whole || picture_.size() != source_.size() || picture_.format() != QImage::Format_RGB32) {
+      picture_ = source_.convertToFormat(QImage::Format_RGB32);
+      return;
+    }
+    if (part.isEmpty()) return;
+    const QImage converted = source_.copy(part).convertToFormat(QImage::Format_RGB32);
+    const size_t rowBytes = static_cast<size_t>(part.width()) * 4;
+    for (int y = 0; y < part.height(); ++y)
+      std::memcpy(picture_.scanLine(part.top() + y) + static_cast<size_t>(part.left()) * 4,
+                  converted.constScanLine(y), rowBytes);
+  }
+
+  QImage source_;   // the picture as the host hands it over
+  QImage picture_;  // what is painted: the picture itself, or its RGB32 copy
   Scaling scaling_ = Scaling::kSmooth;
 };
 
