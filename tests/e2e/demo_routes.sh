@@ -126,7 +126,7 @@ check "route a: the title after the end" test "$(scan mean:0,0,800,400 "$WORK/ro
   echo "wait 10"
   echo "shot rain4.png"
   echo "vars loaded.txt"
-  clicks 220 100 542 b
+  clicks 400 100 542 b
   echo "vars end.txt"
   echo "quit"
 } > "$WORK/route_b.in"
@@ -155,12 +155,12 @@ while read -r n; do [ "$n" -lt 40 ] || [ "$n" -gt 20000 ] || snowy=$((snowy + 1)
   < <(scan "count:0,0,800,150:255,255,255" "$WORK"/route_b/b*.png)
 check "route b: leaves fall in October" test "$leafy" -gt 3
 check "route b: snow falls on the hill" test "$snowy" -gt 3
-check "route b: the title after the end" test "$(scan mean:0,0,800,400 "$WORK/route_b/b220.png")" = "$title"
+check "route b: the title after the end" test "$(scan mean:0,0,800,400 "$WORK/route_b/b400.png")" = "$title"
 
 # ---- skip mode to the second route's ending ----
 # Ctrl starts it; choices end it, so it is started again after each.
 {
-  for i in $(seq 120); do
+  for i in $(seq 200); do
     echo "key Control"
     echo "wait 40"
     echo "move 100 542"

@@ -96,7 +96,7 @@ mkdir -p "$game2"
 cp "$data"/*.arc "$game2/"
 [ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$game2/"
 {
-  for _ in $(seq 120); do
+  for _ in $(seq 200); do
     echo "key Control"; echo "wait 40"
     echo "move 100 542"; echo "click 100 542"; echo "wait 2"
     echo "move 100 482"; echo "click 100 482"; echo "wait 2"
