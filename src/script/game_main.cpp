@@ -95,6 +95,7 @@ int CGameMain::ResumeLoadedGame() {
   engine.alreadyRead = 0;
   engine.storyEnded = 0;
   engine.titleReturnRequested = 0;
+  const int savedChoice = state.choiceState;
   state.choiceState = 0;
   ResetFlags();
   if (deps_.select) deps_.select->Reset();
@@ -102,10 +103,13 @@ int CGameMain::ResumeLoadedGame() {
   deps_.scene->CreateSurfaces();
   deps_.scene->RestoreScene();
   deps_.window->RestorePartPictures(state);
-  deps_.window->RebuildWindows(state, 0);
   // The page stays as it was saved, whole, and the reader is awaited.
   textActive = state.windows.CurrentPage().cellCount > 0 ? 1 : 0;
   revealState = -1;
+  // The statement counter already stands past SltRun or SltMaskRun: without the choice
+  // running again, the next click would fall into the first branch.
+  ResumeWaitingChoice(savedChoice);
+  deps_.window->RebuildWindows(state, 0);
   if (deps_.sound) {
     for (int i = 0; i < CGameSound::kScriptChannels && i < ScriptState::kChannels; ++i)
       deps_.sound->records[i] = state.channels[i];
@@ -113,6 +117,32 @@ int CGameMain::ResumeLoadedGame() {
   }
   redraw = 1;
   return 1;
+}
+
+void CGameMain::ResumeWaitingChoice(int savedChoice) {
+  ScriptState& state = deps_.engine->state;
+  CSelect* select = deps_.select;
+  state.windows.parts[CMessageWindow::kChoiceBarPart].shown = 0;
+  hoveredChoice = -1;
+  lastHoverStrip_ = -1;
+  if (!select) return;
+  if (savedChoice == 1) {
+    // Laid out again from the records, as SltRun did, so that the hit rectangles fit the page
+    // drawn now; the list is not a new backlog entry and the cursor stays where it is.
+    if (select->LayoutTextChoices(state, deps_.icons, deps_.options) > 0) {
+      WindowPart& layer = state.windows.parts[CMessageWindow::kTextPart + state.windows.CurrentIndex()];
+      layer.shown = layer.enabled = 1;
+      state.choiceState = 1;
+      textActive = 1;
+      revealState = 0;
+    }
+  } else if (savedChoice == 2) {
+    select->LoadMask(state.choiceMask, deps_.pictures);
+    if (select->RegisterMaskColours(state) > 0) {
+      state.choiceState = 2;
+      textActive = 0;
+    }
+  }
 }
 
 void CGameMain::Activate() {

@@ -67,8 +67,9 @@ class CGameMain : public CTask, public CMsgReceiver, public IGameScreenHook, pub
   int StartGame(const char* file);
   // After a saved game was loaded into the state: the script reloaded at the saved statement,
   // the scene, the windows with their pages (revealed, waiting for a click), the name plate and
-  // the sound channels rebuilt from the state; choices, the backlog and the screen's own flags
-  // start afresh. 1, or 0 when the script cannot be loaded.
+  // the sound channels rebuilt from the state; a choice that waited at the save waits again.
+  // The backlog and the screen's own flags start afresh. 1, or 0 when the script cannot be
+  // loaded.
   int ResumeLoadedGame();
   // Takes input and runs from the next frame on, at 30 frames per second.
   void Activate();
@@ -132,6 +133,9 @@ class CGameMain : public CTask, public CMsgReceiver, public IGameScreenHook, pub
   bool Free();
   // The screen's own flags and timers at their start values.
   void ResetFlags();
+  // After a load: the choice that waited when the game was saved (choice state 1 or 2) waits
+  // again, its hit rectangles or mask colours rebuilt from the records.
+  void ResumeWaitingChoice(int savedChoice);
   void SetSkipMode(int on);
   void SetAutoMode(int on);
   void CarryOutAction(int action);
