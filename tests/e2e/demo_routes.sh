@@ -100,7 +100,7 @@ ending() {
   pick 400 210  # the lighthouse
   pages 150
   pick 400 240  # the photo (red)
-  ending 120 a
+  ending 150 a
   echo "quit"
 } > "$WORK/route_a.in"
 run route_a
@@ -164,7 +164,7 @@ cp "$WORK/route_a/game/save/File2.sav" "$WORK/route_a2/game/save/"
   echo "vars pier.txt"
   pages 150
   pick 400 290  # just watch (blue)
-  ending 120 a
+  ending 150 a
   title_menu
   echo "shot title.png"
   pick 535 458  # おまけ
@@ -212,7 +212,7 @@ check "route a2: the extras open" test "$(scan diff:0,0,800,60 "$WORK/route_a2/t
   echo "vars loaded.txt"
   pick 100 482  # the second line: the spring
   echo "vars spring.txt"
-  for i in $(seq 220); do
+  for i in $(seq 320); do
     printf 'move 750 300\nclick 750 300\nwait 6\n'
     [ $((i % 2)) = 1 ] || printf 'shot b%d.png\nvars b%d.txt\n' "$i" "$i"
   done
@@ -269,7 +269,7 @@ check "route b: the title after the end" test "$(scan mean:0,0,800,400 "$WORK/ro
 {
   title_menu
   pick 195 499
-  for i in $(seq 120); do
+  for i in $(seq 200); do
     echo "key Control"
     echo "wait 40"
     echo "move 100 542"
