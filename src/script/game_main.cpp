@@ -135,6 +135,8 @@ void CGameMain::ResumeWaitingChoice(int savedChoice) {
       state.choiceState = 1;
       textActive = 1;
       revealState = 0;
+    } else {
+      textActive = 0;  // no choice text left: the page was cleared and the story goes on
     }
   } else if (savedChoice == 2) {
     select->LoadMask(state.choiceMask, deps_.pictures);

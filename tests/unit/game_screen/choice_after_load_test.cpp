@@ -284,6 +284,18 @@ TEST_F(ChoiceAfterLoad, APictureChoiceWaitsAgainAndTheClickedColourIsTaken) {
   EXPECT_EQ(PageText(), "second");
 }
 
+TEST_F(ChoiceAfterLoad, ASavedTextChoiceWithoutRecordsLetsTheStoryGoOn) {
+  Start(kTextChoiceScript);
+  ASSERT_TRUE(RunUntil([&] { return engine.state.choiceState == 1; }));
+  for (ChoiceRecord& r : engine.state.textChoices) r = ChoiceRecord{};
+  Save();
+  Load();
+  EXPECT_EQ(engine.state.choiceState, 0);
+  // Nothing waits on the emptied page: the statements after SltRun run.
+  ASSERT_TRUE(RunUntil([&] { return Branch() != 0 && Waiting(); }));
+  EXPECT_EQ(PageText(), "first");
+}
+
 TEST_F(ChoiceAfterLoad, APageWithoutAChoiceGoesOnFromThatPage) {
   Start(kPlainScript);
   ASSERT_TRUE(RunUntil([&] { return Waiting() && PageText() == "saved"; }));
