@@ -179,8 +179,10 @@ check "route a2: after the load the pier's band lights" \
   test "$(scan diff:150,246,500,40 "$WORK/route_a2/loaded.png" "$WORK/route_a2/hover.png")" -gt 5000
 check "route a2: after the load the lighthouse's band stays as it was" \
   test "$(scan diff:150,194,500,40 "$WORK/route_a2/loaded.png" "$WORK/route_a2/hover.png")" = 0
-check "route a2: after the load the pier is taken" test "$(value route_a2 pier.txt 貝殻)" -ge 3
-check "route a2: the pier's shells" test "$(value route_a2 pier.txt 貝殻)" -le 7
+# Only the pier raises the affection (and gives 3 to 7 shells).
+check "route a2: after the load the pier is taken" \
+  test "$(value route_a2 pier.txt 好感度)" = $(($(value route_a shells.txt 好感度) + 1))
+check "route a2: the pier's shells" test "$(value route_a2 pier.txt 貝殻)" -ge 3 -a "$(value route_a2 pier.txt 貝殻)" -le 7
 check "route a2: the higher affection's ending" test "$(value route_a2 end.txt 結末)" = 1
 check "route a2: the route is cleared" test "$(value route_a2 end.txt g_yuu_clear)" = 1
 check "route a2: the title after the end" test "$(scan mean:0,0,800,400 "$WORK/route_a2/aend.png")" = "$title"
