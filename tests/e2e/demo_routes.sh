@@ -73,7 +73,7 @@ ending() {
 # ---- the first route, saved at both of its choices ----
 {
   from_title
-  pages 100
+  pages 160
   rest_pointer
   echo "shot morning.png"
   echo "vars morning.txt"
@@ -100,7 +100,7 @@ ending() {
   pick 400 210  # the lighthouse
   pages 150
   pick 400 240  # the photo (red)
-  ending 150 a
+  ending 200 a
   echo "quit"
 } > "$WORK/route_a.in"
 run route_a
@@ -164,7 +164,7 @@ cp "$WORK/route_a/game/save/File2.sav" "$WORK/route_a2/game/save/"
   echo "vars pier.txt"
   pages 150
   pick 400 290  # just watch (blue)
-  ending 150 a
+  ending 200 a
   title_menu
   echo "shot title.png"
   pick 535 458  # おまけ
@@ -194,7 +194,7 @@ check "route a2: the extras open" test "$(scan diff:0,0,800,60 "$WORK/route_a2/t
 # ---- the second route, saved at its talk choice in the rainy room ----
 {
   from_title
-  pages 100
+  pages 160
   pick 100 542  # the fourth line: grandmother's shop
   pages 120
   rest_pointer
@@ -214,7 +214,7 @@ check "route a2: the extras open" test "$(scan diff:0,0,800,60 "$WORK/route_a2/t
   echo "vars loaded.txt"
   pick 100 482  # the second line: the spring
   echo "vars spring.txt"
-  for i in $(seq 320); do
+  for i in $(seq 400); do
     printf 'move 750 300\nclick 750 300\nwait 6\n'
     [ $((i % 2)) = 1 ] || printf 'shot b%d.png\nvars b%d.txt\n' "$i" "$i"
   done
