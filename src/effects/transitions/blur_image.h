@@ -1,0 +1,57 @@
+// The pictures the two blurs mix, as raw pixel rows: in the screen's own layout when the
+// screen has 8-bit channels (888, 8888, DIB mode), so that a frame needs no conversion, and as
+// 24-bit B, G, R for the 16-bit formats, whose mixes are computed on 8-bit channels first. The
+// mix and the turn are byte for byte what they are on 24-bit images: the fourth byte of a 32-bit
+// pixel stays 0 as the conversion from 24 bits leaves it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CDirectDrawSurface;
+class CDIB;
+
+// A view of pixel rows: bytes per pixel 3 or 4.
+struct PixelRows {
+  uint8_t* pixels = nullptr;
+  ptrdiff_t pitch = 0;
+  int width = 0, height = 0, bytes = 0;
+  uint8_t* Row(int y) const { return pixels + y * pitch; }
+  uint8_t* At(int x, int y) const { return Row(y) + static_cast<ptrdiff_t>(x) * bytes; }
+};
+
+PixelRows RowsOf(CDIB& dib);
+
+class BlurImage {
+ public:
+  // The layout for a screen of this format: 4 bytes for 8888, else 3.
+  static int BytesFor(int format);
+  // A black image of the screen's size and layout; false when memory cannot be had.
+  bool Create(const CDirectDrawSurface* screen);
+  // The same filled with the picture (of the screen's size and format).
+  bool CreateFrom(const CDirectDrawSurface* screen, const CDirectDrawSurface* picture);
+  // Rows [y0, y1) written to the screen, converted when it is a 16-bit format.
+  void CopyRowsTo(CDirectDrawSurface* screen, int y0, int y1) const;
+  const PixelRows& Rows() const { return rows_; }
+
+ private:
+  std::vector<uint8_t> store_;
+  PixelRows rows_;
+  int format_ = 0;
+};
+
+// A 24-bit row (B, G, R) as 555 or 565 pixels with the top bits of each channel, as the
+// conversion from 24 bits does; vector: sixteen pixels at a time (needs SSSE3).
+void PackRow16(int format, uint8_t* dst, const uint8_t* src, int w, bool vector);
+
+// out = a × (256 − w) / 256 + c × w / 256 per byte over width × height pixels at the given
+// corners (each view's own coordinates).
+void MixRows(const PixelRows& out, int ox, int oy, const PixelRows& a, int ax, int ay, const PixelRows& c,
+             int cx, int cy, int width, int height, int weight);
+// Rows [y0, y1) of dst = src turned by angle (0 … 1023) and scaled by scale / 1024 about both
+// centres; pixels that map outside src keep their value. Both views have the same bytes per
+// pixel. The spans version cuts each row to the pixels that land inside src once; the plain
+// one tests every pixel; RotateRows takes the spans version when the vector paths are on.
+void RotateRows(const PixelRows& dst, const PixelRows& src, int angle, float scale, int y0, int y1);
+void RotateRowsSpans(const PixelRows& dst, const PixelRows& src, int angle, float scale, int y0, int y1);
+void RotateRowsPlain(const PixelRows& dst, const PixelRows& src, int angle, float scale, int y0, int y1);
