@@ -8,19 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/transitions/turn_rows.h"
+
 class CDirectDrawSurface;
-class CDIB;
-
-// A view of pixel rows: bytes per pixel 3 or 4.
-struct PixelRows {
-  uint8_t* pixels = nullptr;
-  ptrdiff_t pitch = 0;
-  int width = 0, height = 0, bytes = 0;
-  uint8_t* Row(int y) const { return pixels + y * pitch; }
-  uint8_t* At(int x, int y) const { return Row(y) + static_cast<ptrdiff_t>(x) * bytes; }
-};
-
-PixelRows RowsOf(CDIB& dib);
 
 class BlurImage {
  public:
@@ -48,10 +38,3 @@ void PackRow16(int format, uint8_t* dst, const uint8_t* src, int w, bool vector)
 // corners (each view's own coordinates).
 void MixRows(const PixelRows& out, int ox, int oy, const PixelRows& a, int ax, int ay, const PixelRows& c,
              int cx, int cy, int width, int height, int weight);
-// Rows [y0, y1) of dst = src turned by angle (0 … 1023) and scaled by scale / 1024 about both
-// centres; pixels that map outside src keep their value. Both views have the same bytes per
-// pixel. The spans version cuts each row to the pixels that land inside src once; the plain
-// one tests every pixel; RotateRows takes the spans version when the vector paths are on.
-void RotateRows(const PixelRows& dst, const PixelRows& src, int angle, float scale, int y0, int y1);
-void RotateRowsSpans(const PixelRows& dst, const PixelRows& src, int angle, float scale, int y0, int y1);
-void RotateRowsPlain(const PixelRows& dst, const PixelRows& src, int angle, float scale, int y0, int y1);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/transitions/fades.h"
+#include "effects/transitions/turn_rows.h"
 #include "effects/transitions/whirl_sources.h"
 #include "effects/transitions/work_surface.h"
 #include "graphics/surface.h"
@@ -386,9 +387,7 @@ int CZoomTransition::Start(int startScale, int endScale, uint32_t durationMs,
 
 void CZoomTransition::DrawScaled(float scale, int angle) {
   if (!work_ || !newPicture) return;
-  work_->BltRotated(0, 0, work_->Width(), work_->Height(), newPicture, angle & 1023,
-                    static_cast<int>(scale));
-  CopyWholeSurface(screen, work_.get());
+  TurnIntoWorkAndShow(work_.get(), screen, newPicture, angle & 1023, static_cast<int>(scale));
 }
 
 bool CZoomTransition::DrawStep(uint32_t now) {

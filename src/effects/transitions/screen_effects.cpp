@@ -7,6 +7,7 @@
 #include "effects/transitions/fades.h"
 #include "effects/transitions/work_surface.h"
 #include "effects/transitions/blur_image.h"
+#include "effects/transitions/turn_rows.h"
 #include "graphics/surface.h"
 #include "base/trig_tables.h"
 
@@ -64,8 +65,7 @@ bool CRotateEffect::DrawStep(uint32_t now) {
   }
   const int b = static_cast<int>(Timing().Progress(steps, 1023));
   angle_ = counter_ ? 1024 - b : b;
-  work_->BltRotated(0, 0, work_->Width(), work_->Height(), oldPicture, angle_ & 1023, 1024);
-  CopyWholeSurface(screen, work_.get());
+  TurnIntoWorkAndShow(work_.get(), screen, oldPicture, angle_ & 1023, 1024);
   return b == 1023;
 }
 
