@@ -38,8 +38,8 @@ namespace {
 long long FloorDiv(long long p, long long q) { return p >= 0 ? p / q : -((-p + q - 1) / q); }
 long long CeilDiv(long long p, long long q) { return -FloorDiv(-p, q); }
 
-// The steps k in [0, n) for which 0 <= (a + k·d) >> 16 < size: one interval, as the position
-// moves by the same step each time.
+}  // namespace
+
 void Span(long long a, long long d, int size, int n, int& lo, int& hi) {
   const long long limit = static_cast<long long>(size) << 16;
   long long first = 0, end = n;
@@ -55,6 +55,8 @@ void Span(long long a, long long d, int size, int n, int& lo, int& hi) {
   lo = static_cast<int>(std::clamp<long long>(first, 0, n));
   hi = static_cast<int>(std::clamp<long long>(end, 0, n));
 }
+
+namespace {
 
 template <int B>
 void TurnSpan(uint8_t* out, const PixelRows& src, long long fx, long long fy, long long du, long long dv, int lo,

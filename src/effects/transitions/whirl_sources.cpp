@@ -130,6 +130,9 @@ void WhirlTwistRowAvx2(const WhirlRow& row, uint32_t b, const WhirlPixels& p, in
       }
     }
   }
+  // The plain code after this may use SSE instructions, which are slow next to dirty upper
+  // halves of the vector registers.
+  _mm256_zeroupper();
   for (int k = i; k < row.blocks; ++k) PlainSource(row, b, k, u, v);
   CopyBlocks(row, p, i, u, v);
 }
