@@ -12,7 +12,7 @@
 
 // ---- images ----
 
-int BlurImage::BytesFor(int format) { return format == kFormat8888 ? 4 : 3; }
+int BlurImage::BytesFor(int format) { return format == kFormat888 || format == kFormatDib ? 3 : 4; }
 
 bool BlurImage::Create(const CDirectDrawSurface* screen) {
   if (!screen || !screen->HasPixels()) return false;
@@ -57,72 +57,54 @@ bool BlurImage::CreateFrom(const CDirectDrawSurface* screen, const CDirectDrawSu
 
 namespace {
 
-// 16-bit pixel of 8-bit channels, the top bits kept (as the conversion from 24 bits does).
+// 16-bit pixel of a 32-bit one (0x00RRGGBB), the top bits of each channel kept as the
+// conversion from 24 bits keeps them.
 template <int F>
-inline uint16_t Pack16(unsigned r, unsigned g, unsigned b) {
-  if constexpr (F == kFormat565) return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-  return static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+inline uint32_t Pack16(uint32_t p) {
+  if constexpr (F == kFormat565) return ((p >> 8) & 0xF800u) | ((p >> 5) & 0x07E0u) | ((p >> 3) & 0x001Fu);
+  return ((p >> 9) & 0x7C00u) | ((p >> 6) & 0x03E0u) | ((p >> 3) & 0x001Fu);
 }
 
 template <int F>
 void PackPlain(uint8_t* dst, const uint8_t* src, int w) {
   for (int x = 0; x < w; ++x) {
-    const uint16_t v = Pack16<F>(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+    uint32_t p;
+    std::memcpy(&p, src + 4 * x, 4);
+    const uint16_t v = static_cast<uint16_t>(Pack16<F>(p));
     std::memcpy(dst + 2 * x, &v, 2);
   }
 }
 
-#pragma GCC push_options
-#pragma GCC target("ssse3")
-// Sixteen pixels at a time: the three channels picked out of 48 bytes with byte shuffles.
 template <int F>
-void PackSsse3(uint8_t* dst, const uint8_t* src, int w) {
-  // pick[c][k]: where channel c of the sixteen pixels lies in input vector k.
-  auto pick = [](int c, int k) {
-    alignas(16) int8_t idx[16];
-    for (int i = 0; i < 16; ++i) {
-      const int at = 3 * i + c - 16 * k;
-      idx[i] = static_cast<int8_t>(at >= 0 && at < 16 ? at : -128);
-    }
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(idx));
+inline __m128i Pack16x4(__m128i p) {
+  auto field = [&](int shift, uint32_t mask) {
+    return _mm_and_si128(_mm_srli_epi32(p, shift), _mm_set1_epi32(static_cast<int>(mask)));
   };
-  const __m128i p[3][3] = {{pick(0, 0), pick(0, 1), pick(0, 2)},
-                           {pick(1, 0), pick(1, 1), pick(1, 2)},
-                           {pick(2, 0), pick(2, 1), pick(2, 2)}};
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i top5 = _mm_set1_epi16(0xF8), top6 = _mm_set1_epi16(0xFC);
-  int x = 0;
-  for (; x + 16 <= w; x += 16) {
-    const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 32))};
-    __m128i ch[3];
-    for (int c = 0; c < 3; ++c)
-      ch[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v[0], p[c][0]), _mm_shuffle_epi8(v[1], p[c][1])),
-                           _mm_shuffle_epi8(v[2], p[c][2]));
-    for (int half = 0; half < 2; ++half) {
-      auto widen = [&](__m128i c8) { return half == 0 ? _mm_unpacklo_epi8(c8, zero) : _mm_unpackhi_epi8(c8, zero); };
-      const __m128i b = _mm_srli_epi16(widen(ch[0]), 3);
-      const __m128i g = widen(ch[1]), r = widen(ch[2]);
-      __m128i out;
-      if constexpr (F == kFormat565)
-        out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, top5), 8), _mm_slli_epi16(_mm_and_si128(g, top6), 3)), b);
-      else
-        out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, top5), 7), _mm_slli_epi16(_mm_and_si128(g, top5), 2)), b);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x + 16 * half), out);
-    }
-  }
-  PackPlain<F>(dst + 2 * x, src + 3 * x, w - x);
+  __m128i v = F == kFormat565 ? _mm_or_si128(_mm_or_si128(field(8, 0xF800u), field(5, 0x07E0u)), field(3, 0x001Fu))
+                              : _mm_or_si128(_mm_or_si128(field(9, 0x7C00u), field(6, 0x03E0u)), field(3, 0x001Fu));
+  // Sign-extended from 16 bits, so that the saturating pack keeps the bits as they are.
+  return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
 }
-#pragma GCC pop_options
+
+// Eight pixels at a time.
+template <int F>
+void PackVector(uint8_t* dst, const uint8_t* src, int w) {
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const __m128i lo = Pack16x4<F>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x)));
+    const __m128i hi = Pack16x4<F>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x + 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x), _mm_packs_epi32(lo, hi));
+  }
+  PackPlain<F>(dst + 2 * x, src + 4 * x, w - x);
+}
 
 }  // namespace
 
 void PackRow16(int format, uint8_t* dst, const uint8_t* src, int w, bool vector) {
   if (format == kFormat565)
-    vector ? PackSsse3<kFormat565>(dst, src, w) : PackPlain<kFormat565>(dst, src, w);
+    vector ? PackVector<kFormat565>(dst, src, w) : PackPlain<kFormat565>(dst, src, w);
   else if (format == kFormat555)
-    vector ? PackSsse3<kFormat555>(dst, src, w) : PackPlain<kFormat555>(dst, src, w);
+    vector ? PackVector<kFormat555>(dst, src, w) : PackPlain<kFormat555>(dst, src, w);
 }
 
 void BlurImage::CopyRowsTo(CDirectDrawSurface* screen, int y0, int y1) const {
@@ -133,7 +115,7 @@ void BlurImage::CopyRowsTo(CDirectDrawSurface* screen, int y0, int y1) const {
     if (format_ == kFormat8888)
       std::memcpy(screen->Row(y), rows_.Row(y), static_cast<size_t>(rows_.pitch));
     else if (format_ == kFormat565 || format_ == kFormat555)
-      PackRow16(format_, screen->Row(y), rows_.Row(y), rows_.width, IsMmxEnabled() && HasSsse3());
+      PackRow16(format_, screen->Row(y), rows_.Row(y), rows_.width, IsMmxEnabled());
     else
       RowFrom24(format_, screen->Row(y), rows_.Row(y), rows_.width);
   }

@@ -1,8 +1,8 @@
-// The pictures the two blurs mix, as raw pixel rows: in the screen's own layout when the
-// screen has 8-bit channels (888, 8888, DIB mode), so that a frame needs no conversion, and as
-// 24-bit B, G, R for the 16-bit formats, whose mixes are computed on 8-bit channels first. The
-// mix and the turn are byte for byte what they are on 24-bit images: the fourth byte of a 32-bit
-// pixel stays 0 as the conversion from 24 bits leaves it.
+// The pictures the two blurs mix, as raw pixel rows of 8-bit channels: in the screen's own
+// layout when the screen has them (888, 8888, DIB mode), so that a frame needs no conversion,
+// and as 32-bit pixels for the 16-bit formats, whose mixes are computed on 8-bit channels and
+// then packed. The mix and the turn are byte for byte what they are on 24-bit images: the
+// fourth byte of a 32-bit pixel stays 0 as the conversion from 24 bits leaves it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@ class CDirectDrawSurface;
 
 class BlurImage {
  public:
-  // The layout for a screen of this format: 4 bytes for 8888, else 3.
+  // The layout for a screen of this format: 3 bytes for 888 and DIB mode, else 4.
   static int BytesFor(int format);
   // A black image of the screen's size and layout; false when memory cannot be had.
   bool Create(const CDirectDrawSurface* screen);
@@ -30,8 +30,8 @@ class BlurImage {
   int format_ = 0;
 };
 
-// A 24-bit row (B, G, R) as 555 or 565 pixels with the top bits of each channel, as the
-// conversion from 24 bits does; vector: sixteen pixels at a time (needs SSSE3).
+// A row of 32-bit pixels (B, G, R, 0) as 555 or 565 pixels with the top bits of each channel,
+// as the conversion from 24 bits does; vector: eight pixels at a time.
 void PackRow16(int format, uint8_t* dst, const uint8_t* src, int w, bool vector);
 
 // out = a × (256 − w) / 256 + c × w / 256 per byte over width × height pixels at the given

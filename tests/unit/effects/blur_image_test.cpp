@@ -1,5 +1,5 @@
 // The blurs' pictures: the turn cut to spans (with its vector offsets) against the turn that
-// tests every pixel, the vector packing of 24-bit rows into 16-bit pixels against the plain
+// tests every pixel, the vector packing of 32-bit rows into 16-bit pixels against the plain
 // one, and the images in the screen's layout against the 24-bit conversion.
 #include <gtest/gtest.h>
 
@@ -54,15 +54,17 @@ TEST(BlurImage, TurnCutToSpansWritesThePixelsTheFullTestWrites) {
 }
 
 TEST(BlurImage, VectorPackingGivesThePlainPixels) {
-  if (!HasSsse3()) GTEST_SKIP() << "no SSSE3";
   for (int format : {kFormat565, kFormat555})
-    for (int w : {1, 15, 16, 17, 33, 800, 803}) {
+    for (int w : {1, 7, 8, 9, 33, 800, 803}) {
       SCOPED_TRACE(testing::Message() << format << " width " << w);
-      const Image src(w, 1, 3, 0, static_cast<uint32_t>(w));
+      const Image src(w, 1, 4, 0, static_cast<uint32_t>(w));
+      for (int x = 0; x < w; ++x) src.rows.pixels[4 * x + 3] = 0;
       std::vector<uint8_t> vector(2 * w + 1, 0xAB), plain(2 * w + 1, 0xAB), reference(2 * w + 1, 0xAB);
+      std::vector<uint8_t> line(3 * w);
       PackRow16(format, vector.data(), src.rows.pixels, w, true);
       PackRow16(format, plain.data(), src.rows.pixels, w, false);
-      RowFrom24(format, reference.data(), src.rows.pixels, w);
+      RowTo24(kFormat8888, line.data(), src.rows.pixels, w);
+      RowFrom24(format, reference.data(), line.data(), w);
       EXPECT_EQ(vector, plain);
       EXPECT_EQ(plain, reference);
     }
