@@ -199,7 +199,11 @@ bool CImageBlindTransition::DrawStep(uint32_t now) {
   }
   for (int y = 0; y < mask_.height; ++y) {
     uint8_t* out = mask_.Row(y);
-    for (int x = 0; x < mask_.width; ++x) out[x] = std::max(out[x], lut[PictureAt(x, y)]);
+    // Past the picture's edges its value counts as 0.
+    const int n = y < picture_.height ? std::min(mask_.width, picture_.width) : 0;
+    const uint8_t* in = n > 0 ? picture_.Row(y) : nullptr;
+    for (int x = 0; x < n; ++x) out[x] = std::max(out[x], lut[in[x]]);
+    for (int x = n; x < mask_.width; ++x) out[x] = std::max(out[x], lut[0]);
   }
   BlendThroughMask(oldPicture, newPicture);
   return level == 255;
