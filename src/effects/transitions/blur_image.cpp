@@ -55,7 +55,31 @@ bool BlurImage::CreateFrom(const CDirectDrawSurface* screen, const CDirectDrawSu
   return true;
 }
 
+bool BlurImage::ReadFrom(const CDirectDrawSurface* screen, CDirectDrawSurface* picture) {
+  const bool own = screen && picture && picture->HasPixels() && picture->FormatCode() == screen->FormatCode() &&
+                   picture->Width() == screen->Width() && picture->Height() == screen->Height() &&
+                   BytesPerPixel(screen->FormatCode()) == BytesFor(screen->FormatCode());
+  if (!own) return CreateFrom(screen, picture);
+  store_.clear();
+  format_ = screen->FormatCode();
+  rows_ = RowsOf(*picture);
+  return true;
+}
+
 namespace {
+
+// A 32-bit row with the fourth byte of every pixel 0.
+void CopyClearingFourthBytes(uint8_t* dst, const uint8_t* src, int w) {
+  const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+  int x = 0;
+  for (; x + 4 <= w; x += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x),
+                     _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x)), keep));
+  for (; x < w; ++x) {
+    std::memcpy(dst + 4 * x, src + 4 * x, 3);
+    dst[4 * x + 3] = 0;
+  }
+}
 
 // 16-bit pixel of a 32-bit one (0x00RRGGBB), the top bits of each channel kept as the
 // conversion from 24 bits keeps them.
@@ -113,7 +137,7 @@ void BlurImage::CopyRowsTo(CDirectDrawSurface* screen, int y0, int y1) const {
     return;
   for (int y = std::max(0, y0); y < std::min(y1, rows_.height); ++y) {
     if (format_ == kFormat8888)
-      std::memcpy(screen->Row(y), rows_.Row(y), static_cast<size_t>(rows_.pitch));
+      CopyClearingFourthBytes(screen->Row(y), rows_.Row(y), rows_.width);
     else if (format_ == kFormat565 || format_ == kFormat555)
       PackRow16(format_, screen->Row(y), rows_.Row(y), rows_.width, IsMmxEnabled());
     else

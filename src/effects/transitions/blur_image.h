@@ -20,7 +20,12 @@ class BlurImage {
   bool Create(const CDirectDrawSurface* screen);
   // The same filled with the picture (of the screen's size and format).
   bool CreateFrom(const CDirectDrawSurface* screen, const CDirectDrawSurface* picture);
-  // Rows [y0, y1) written to the screen, converted when it is a 16-bit format.
+  // For a picture that is only read: its own pixels when they are in the layout already
+  // (screen format 888, 8888 or DIB mode; the picture must then outlive the image), else a
+  // copy as CreateFrom makes it.
+  bool ReadFrom(const CDirectDrawSurface* screen, CDirectDrawSurface* picture);
+  // Rows [y0, y1) written to the screen, converted when it is a 16-bit format; the fourth byte
+  // of a 32-bit pixel is written 0 whatever the image holds there.
   void CopyRowsTo(CDirectDrawSurface* screen, int y0, int y1) const;
   const PixelRows& Rows() const { return rows_; }
 

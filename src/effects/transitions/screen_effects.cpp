@@ -154,7 +154,9 @@ int CBlurEffect::Start(bool spin, int startScale, int endScale, int weight, uint
   Release();
   if (startScale == endScale || !screenSurface || !source) return 0;
   a_ = ImageOf(screenSurface, source);
-  d_ = ImageOf(screenSurface, source);
+  // The source is only read: in the screen's layout it is not copied.
+  d_ = std::make_unique<BlurImage>();
+  if (!d_->ReadFrom(screenSurface, source)) d_.reset();
   b_ = ImageOf(screenSurface, nullptr);
   c_ = ImageOf(screenSurface, nullptr);
   if (!a_ || !b_ || !c_ || !d_) {

@@ -94,3 +94,46 @@ TEST(BlurImage, ScreenLayoutMatchesTheRoundTripThrough24Bits) {
 }
 
 }  // namespace
+
+#include "base/msg_receiver.h"
+#include "base/task.h"
+#include "effects/transitions/screen_effects.h"
+#include "platform/clock.h"
+
+namespace {
+
+// The blur reads a 32-bit source in place: what the source holds in its fourth bytes must not
+// reach the frames, which keep those bytes 0 as before.
+TEST(BlurImage, BlurFramesIgnoreTheSourcesFourthBytes) {
+  std::vector<uint8_t> frames[2];
+  for (int k = 0; k < 2; ++k) {
+    UseVirtualClock(1000);
+    CTaskManager tasks;
+    CMsgReceiverList receivers;
+    TransitionEnv env;
+    env.tasks = &tasks;
+    env.receivers = &receivers;
+    CDirectDrawSurface screen, source;
+    ASSERT_EQ(screen.CreateInFormat(64, 48, CDirectDrawSurface::kCapsSystemMemory, kFormat8888), 0);
+    ASSERT_EQ(source.CreateInFormat(64, 48, CDirectDrawSurface::kCapsSystemMemory, kFormat8888), 0);
+    uint32_t r = 77;
+    for (int y = 0; y < 48; ++y)
+      for (int i = 0; i < 64 * 4; ++i) {
+        r = r * 1103515245u + 12345u;
+        source.Row(y)[i] = i % 4 == 3 ? static_cast<uint8_t>(k == 0 ? 0 : r >> 24) : static_cast<uint8_t>(r >> 16);
+      }
+    CBlurEffect blur(&env);
+    ASSERT_EQ(blur.Start(true, 700, 1900, 150, 300, &screen, &source), 1);
+    for (int f = 0; f < 6; ++f) {
+      AdvanceVirtualClock(33);
+      tasks.Run(0);
+      for (int y = 0; y < 48; ++y) frames[k].insert(frames[k].end(), screen.Row(y), screen.Row(y) + 64 * 4);
+    }
+    tasks.Clear();
+    UseRealClock();
+  }
+  EXPECT_EQ(frames[0], frames[1]);
+  for (size_t i = 3; i < frames[1].size(); i += 4) ASSERT_EQ(frames[1][i], 0) << i;
+}
+
+}  // namespace
