@@ -261,7 +261,14 @@ void CImageCross2Transition::BuildMask(int p) {
   for (int y = 0; y < h; ++y) {
     uint8_t* out = mask_.Row(y);
     if (horizontal) {
-      for (int x = 0; x < w; ++x) out[x] = valueAt(x, y);
+      // Passed side, band, side not reached: the band copies the picture's row (0 past its end).
+      const int a = std::clamp(bandStart, 0, w), e = std::clamp(bandStart + side, 0, w);
+      const int pictureWidth = y < picture_.height ? picture_.width : 0;
+      const int copied = std::clamp(bandStart + pictureWidth, a, e);
+      std::memset(out, passedBefore ? 255 : 0, static_cast<size_t>(a));
+      if (copied > a) std::memcpy(out + a, picture_.Row(y) + (a - bandStart), static_cast<size_t>(copied - a));
+      std::memset(out + copied, 0, static_cast<size_t>(e - copied));
+      std::memset(out + e, passedBefore ? 0 : 255, static_cast<size_t>(w - e));
     } else {
       const int inBand = y - bandStart;
       if (inBand < 0 || inBand >= side) {
