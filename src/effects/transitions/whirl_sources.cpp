@@ -30,17 +30,33 @@ inline void PlainSource(const WhirlRow& row, uint32_t b, int i, int* u, int* v) 
 }
 
 // Blocks [first, row.blocks) copied from the sources in u and v; the last column and row are
-// cut at the screen's edges.
-void CopyBlocks(const WhirlRow& row, const WhirlPixels& p, int first, const int* u, const int* v) {
-  const int bpp = p.bytesPerPixel;
-  const int rows = std::min(2, row.height - row.y);
+// cut at the screen's edges. One loop per pixel size, with copies of a size the compiler sees.
+template <int B>
+void CopyBlocksOf(const WhirlRow& row, const WhirlPixels& p, int first, const int* u, const int* v) {
+  const bool twoRows = row.height - row.y >= 2;
   uint8_t* out0 = p.to + row.y * p.toPitch;
   uint8_t* out1 = out0 + p.toPitch;
+  const int whole = row.width / 2;
   for (int i = first; i < row.blocks; ++i) {
-    const size_t n = static_cast<size_t>(std::min(2, row.width - 2 * i)) * bpp;
-    const uint8_t* in = p.from + v[i] * p.fromPitch + static_cast<ptrdiff_t>(u[i]) * bpp;
-    std::memcpy(out0 + static_cast<ptrdiff_t>(2 * i) * bpp, in, n);
-    if (rows > 1) std::memcpy(out1 + static_cast<ptrdiff_t>(2 * i) * bpp, in + p.fromPitch, n);
+    const uint8_t* in = p.from + v[i] * p.fromPitch + static_cast<ptrdiff_t>(u[i]) * B;
+    uint8_t* to0 = out0 + static_cast<ptrdiff_t>(2 * i) * B;
+    uint8_t* to1 = out1 + static_cast<ptrdiff_t>(2 * i) * B;
+    if (i < whole) {
+      std::memcpy(to0, in, 2 * B);
+      if (twoRows) std::memcpy(to1, in + p.fromPitch, 2 * B);
+    } else {
+      std::memcpy(to0, in, B);
+      if (twoRows) std::memcpy(to1, in + p.fromPitch, B);
+    }
+  }
+}
+
+void CopyBlocks(const WhirlRow& row, const WhirlPixels& p, int first, const int* u, const int* v) {
+  switch (p.bytesPerPixel) {
+    case 2: CopyBlocksOf<2>(row, p, first, u, v); break;
+    case 3: CopyBlocksOf<3>(row, p, first, u, v); break;
+    case 4: CopyBlocksOf<4>(row, p, first, u, v); break;
+    default: break;
   }
 }
 
