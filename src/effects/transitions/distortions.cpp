@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "effects/transitions/fades.h"
+#include "effects/transitions/turn_rows.h"
+#include "effects/transitions/whirl_sources.h"
 #include "effects/transitions/work_surface.h"
 #include "graphics/surface.h"
 #include "base/trig_tables.h"
@@ -258,17 +260,28 @@ CWhirlTransition::~CWhirlTransition() = default;
 void CWhirlTransition::BuildTables(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  dist_.resize(static_cast<size_t>(width_) * height_);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) {
-      const double dx = width_ / 2 - x, dy = y - height_ / 2;
-      dist_[static_cast<size_t>(y) * width_ + x] = static_cast<int>(std::trunc(std::sqrt(dx * dx + dy * dy)));
-    }
+  // Only the blocks' top-left pixels (even x and y) are ever looked up.
+  blocksX_ = (width_ + 1) / 2;
+  const int blocksY = (height_ + 1) / 2;
+  blockDistance_.resize(static_cast<size_t>(blocksX_) * blocksY);
+  for (int j = 0; j < blocksY; ++j)
+    for (int i = 0; i < blocksX_; ++i)
+      blockDistance_[static_cast<size_t>(j) * blocksX_ + i] = static_cast<uint16_t>(Distance(2 * i, 2 * j));
+  sourceX_.assign(static_cast<size_t>(blocksX_), 0);
+  sourceY_.assign(static_cast<size_t>(blocksX_), 0);
   if (sine_.empty()) {
     const TrigTables& trig = BuiltInTrigTables();
     sine_.assign(trig.sine, trig.sine + 1024);
     cosine_.assign(trig.cosine, trig.cosine + 1024);
+    sineCosine_.resize(1024);
+    for (int i = 0; i < 1024; ++i)
+      sineCosine_[i] = (static_cast<uint32_t>(sine_[i]) & 0xFFFFu) | static_cast<uint32_t>(cosine_[i]) << 16;
   }
+}
+
+int CWhirlTransition::Distance(int x, int y) const {
+  const double dx = width_ / 2 - x, dy = y - height_ / 2;
+  return static_cast<int>(std::trunc(std::sqrt(dx * dx + dy * dy)));
 }
 
 int CWhirlTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
@@ -294,32 +307,47 @@ void CWhirlTransition::SourceOf(int x, int y, uint32_t b, int& u, int& v) const 
   v = height_ / 2 + h * c / 1024 - m * s / 1024;
 }
 
-void CWhirlTransition::Twist(uint32_t b) {
-  const int wrapX = width_ - 2, wrapY = height_ - 2;
-  ForPixelSize(work_.get(), [&]<int B>() {
-    for (int y = 0; y < height_; y += 2) {
-      const int rows = std::min(2, height_ - y);
-      for (int x = 0; x < width_; x += 2) {
-        int u = 0, v = 0;
-        SourceOf(x, y, b, u, v);
-        if (u <= 0) u += wrapX; else if (u >= wrapX) u -= wrapX;
-        if (v <= 0) v += wrapY; else if (v >= wrapY) v -= wrapY;
-        // One wrap is always enough on the 800 × 600 screen; the limits keep other sizes safe.
-        u = std::clamp(u, 0, wrapX);
-        v = std::clamp(v, 0, wrapY);
-        CopyBlock<B>(work_.get(), oldPicture, x, y, u, v, std::min(2, width_ - x), rows);
-      }
-    }
-  });
+// Twists the block rows of the band [y0, y1) of the old picture into the work surface.
+void CWhirlTransition::TwistBand(int y0, int y1, uint32_t b) {
+  WhirlRow row;
+  row.sine = sine_.data();
+  row.cosine = cosine_.data();
+  row.sineCosine = sineCosine_.data();
+  row.blocks = blocksX_;
+  row.width = width_;
+  row.height = height_;
+  WhirlPixels pixels;
+  pixels.from = oldPicture->Row(0);
+  pixels.fromPitch = oldPicture->Pitch();
+  pixels.to = work_->Row(0);
+  pixels.toPitch = work_->Pitch();
+  pixels.bytesPerPixel = BytesPerPixel(work_->FormatCode());
+  for (int y = y0; y < y1; y += 2) {
+    row.y = y;
+    row.distance = &blockDistance_[static_cast<size_t>(y / 2) * blocksX_];
+    WhirlTwistRow(row, b, pixels, sourceX_.data(), sourceY_.data());
+  }
 }
 
 bool CWhirlTransition::DrawStep(uint32_t now) {
   if (!work_) return true;
   const uint32_t b = ((now - startTime) * 1024u) / duration;
   const int level = static_cast<int>(std::min<uint64_t>(255, (static_cast<uint64_t>(b) * 256) >> 10));
-  Twist(b);
-  Blend(screen, work_.get(), newPicture, level);
-  return level == 255;
+  if (level == 255) {
+    // The blend at full level is the new picture whatever the twist.
+    CopyWholeSurface(screen, newPicture);
+    return true;
+  }
+  // Each band is blended while it is still in the cache; bands do not depend on each other.
+  for (int y = 0; y < height_; y += kBandRows) {
+    const int rows = std::min(kBandRows, height_ - y);
+    TwistBand(y, y + rows, b);
+    if (level <= 0)
+      screen->Blt(0, y, width_, rows, work_.get(), 0, y, 0);
+    else
+      screen->BlendConst(0, y, width_, rows, work_.get(), newPicture, 0, y, level);
+  }
+  return false;
 }
 
 // The last regular frame is the new picture already; copying it makes a skip end there too.
@@ -359,9 +387,7 @@ int CZoomTransition::Start(int startScale, int endScale, uint32_t durationMs,
 
 void CZoomTransition::DrawScaled(float scale, int angle) {
   if (!work_ || !newPicture) return;
-  work_->BltRotated(0, 0, work_->Width(), work_->Height(), newPicture, angle & 1023,
-                    static_cast<int>(scale));
-  CopyWholeSurface(screen, work_.get());
+  TurnIntoWorkAndShow(work_.get(), screen, newPicture, angle & 1023, static_cast<int>(scale));
 }
 
 bool CZoomTransition::DrawStep(uint32_t now) {

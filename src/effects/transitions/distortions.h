@@ -76,7 +76,8 @@ class CWhirlTransition : public CTransition {
   ~CWhirlTransition() override;
   int Start(uint32_t durationMs, CDirectDrawSurface* screenSurface, CDirectDrawSurface* before,
             CDirectDrawSurface* after);
-  int Distance(int x, int y) const { return dist_[static_cast<size_t>(y) * width_ + x]; }
+  // trunc(√((W/2 − x)² + (y − H/2)²)).
+  int Distance(int x, int y) const;
   // Where block (x, y) takes its pixels from at twist b (before the wrap into the screen).
   void SourceOf(int x, int y, uint32_t b, int& u, int& v) const;
 
@@ -86,10 +87,15 @@ class CWhirlTransition : public CTransition {
 
  private:
   void BuildTables(int width, int height);
-  void Twist(uint32_t b);
+  // A frame is twisted and blended in bands of kBandRows pixel rows.
+  static constexpr int kBandRows = 32;
+  void TwistBand(int y0, int y1, uint32_t b);
 
-  int width_ = 0, height_ = 0;
-  std::vector<int> dist_, sine_, cosine_;
+  int width_ = 0, height_ = 0, blocksX_ = 0;
+  std::vector<uint16_t> blockDistance_;  // Distance of each block's top-left pixel
+  std::vector<int> sine_, cosine_;
+  std::vector<uint32_t> sineCosine_;
+  std::vector<int> sourceX_, sourceY_;  // scratch: one block row's source positions
   std::unique_ptr<CDirectDrawSurface> work_;
 };
 

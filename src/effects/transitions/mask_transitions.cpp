@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/trig_tables.h"
 #include "effects/transitions/fades.h"
+#include "effects/transitions/turn_rows.h"
 #include "graphics/cpu_features.h"
 #include "graphics/surface.h"
 
@@ -31,6 +33,41 @@ void CMaskTransition::DrawEnd() {
 }
 
 // ---- AlphaC ----
+
+void DrawZoomedMask(CGrayMap& mask, const CGrayMap& picture, int angle, float scale) {
+  if (mask.Empty()) return;
+  if (picture.Empty() || !(scale > 0.0f)) {
+    mask.Fill(0);
+    return;
+  }
+  const int halfW = picture.width / 2, halfH = picture.height / 2;
+  // The walk of the grey map's transformed draw with the picture's centre on the mask's.
+  const TrigTables& tables = BuiltInTrigTables();
+  const int a = angle & 1023;
+  const int s = tables.sine[a], c = tables.cosine[a];
+  const float k = 1024.0f / scale;
+  const long long px = static_cast<long long>(mask.width / 2 - halfW) + halfW;
+  const long long py = static_cast<long long>(mask.height / 2 - halfH) + halfH;
+  auto fixed = [](double v) { return static_cast<long long>(v * 65536.0); };
+  const long long startX = (static_cast<long long>(halfW) << 16) + fixed(static_cast<double>(k) * (-px * c + -py * s) / 1024.0);
+  const long long startY = (static_cast<long long>(halfH) << 16) + fixed(static_cast<double>(k) * (-py * c - -px * s) / 1024.0);
+  const long long stepXu = fixed(static_cast<double>(k) * c / 1024.0);
+  const long long stepYu = fixed(static_cast<double>(k) * -s / 1024.0);
+  const long long stepXv = fixed(static_cast<double>(k) * s / 1024.0);
+  const long long stepYv = fixed(static_cast<double>(k) * c / 1024.0);
+  for (int v = 0; v < mask.height; ++v) {
+    const long long rowX = startX + stepXv * v, rowY = startY + stepYv * v;
+    int loX, hiX, loY, hiY;
+    Span(rowX, stepXu, picture.width, mask.width, loX, hiX);
+    Span(rowY, stepYu, picture.height, mask.width, loY, hiY);
+    const int lo = std::max(loX, loY), hi = std::max(lo, std::min(hiX, hiY));
+    uint8_t* out = mask.Row(v);
+    std::memset(out, 0, static_cast<size_t>(lo));
+    long long fx = rowX + stepXu * lo, fy = rowY + stepYu * lo;
+    for (int u = lo; u < hi; ++u, fx += stepXu, fy += stepYu) out[u] = picture.Row(static_cast<int>(fy >> 16))[fx >> 16];
+    std::memset(out + hi, 0, static_cast<size_t>(mask.width - hi));
+  }
+}
 
 CAlphaCTransition::CAlphaCTransition(const TransitionEnv* env)
     : CMaskTransition("CAlphaCTransition", env) {}
@@ -67,13 +104,7 @@ bool CAlphaCTransition::DrawStep(uint32_t now) {
   scale_ = growing_ ? static_cast<float>(std::min<double>(endScale_, startScale_ + moved))
                     : static_cast<float>(std::max<double>(endScale_, startScale_ - moved));
   if (scale_ == endScale_) return true;
-  mask_.Fill(0);
-  if (!picture_.Empty()) {
-    const int halfW = picture_.width / 2, halfH = picture_.height / 2;
-    const int angle = spin_ ? static_cast<int>((now - startTime) & 1023u) : 0;
-    mask_.DrawTransformed(mask_.width / 2 - halfW, mask_.height / 2 - halfH, halfW, halfH,
-                          picture_, angle, scale_);
-  }
+  DrawZoomedMask(mask_, picture_, spin_ ? static_cast<int>((now - startTime) & 1023u) : 0, scale_);
   BlendThroughMask(first_, second_);
   return false;
 }
@@ -168,7 +199,11 @@ bool CImageBlindTransition::DrawStep(uint32_t now) {
   }
   for (int y = 0; y < mask_.height; ++y) {
     uint8_t* out = mask_.Row(y);
-    for (int x = 0; x < mask_.width; ++x) out[x] = std::max(out[x], lut[PictureAt(x, y)]);
+    // Past the picture's edges its value counts as 0.
+    const int n = y < picture_.height ? std::min(mask_.width, picture_.width) : 0;
+    const uint8_t* in = n > 0 ? picture_.Row(y) : nullptr;
+    for (int x = 0; x < n; ++x) out[x] = std::max(out[x], lut[in[x]]);
+    for (int x = n; x < mask_.width; ++x) out[x] = std::max(out[x], lut[0]);
   }
   BlendThroughMask(oldPicture, newPicture);
   return level == 255;
@@ -226,7 +261,14 @@ void CImageCross2Transition::BuildMask(int p) {
   for (int y = 0; y < h; ++y) {
     uint8_t* out = mask_.Row(y);
     if (horizontal) {
-      for (int x = 0; x < w; ++x) out[x] = valueAt(x, y);
+      // Passed side, band, side not reached: the band copies the picture's row (0 past its end).
+      const int a = std::clamp(bandStart, 0, w), e = std::clamp(bandStart + side, 0, w);
+      const int pictureWidth = y < picture_.height ? picture_.width : 0;
+      const int copied = std::clamp(bandStart + pictureWidth, a, e);
+      std::memset(out, passedBefore ? 255 : 0, static_cast<size_t>(a));
+      if (copied > a) std::memcpy(out + a, picture_.Row(y) + (a - bandStart), static_cast<size_t>(copied - a));
+      std::memset(out + copied, 0, static_cast<size_t>(e - copied));
+      std::memset(out + e, passedBefore ? 0 : 255, static_cast<size_t>(w - e));
     } else {
       const int inBand = y - bandStart;
       if (inBand < 0 || inBand >= side) {

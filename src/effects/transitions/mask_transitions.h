@@ -10,6 +10,11 @@
 #include "resources/gray_map.h"
 #include "effects/transitions/transition.h"
 
+// AlphaC's frame mask: 0, with the picture turned by angle and scaled by scale / 1024 about
+// its centre point (half its size, rounded down) on the mask's centre; the grey map's
+// transformed draw onto a cleared mask, each row cut once to the pixels the picture covers.
+void DrawZoomedMask(CGrayMap& mask, const CGrayMap& picture, int angle, float scale);
+
 // The base of the four: the frame mask of screen size and the mask picture.
 class CMaskTransition : public CTransition {
  public:

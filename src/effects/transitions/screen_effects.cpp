@@ -1,31 +1,25 @@
 #include "effects/transitions/screen_effects.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "effects/transitions/fades.h"
 #include "effects/transitions/work_surface.h"
-#include "graphics/dib_copy.h"
+#include "effects/transitions/blur_image.h"
+#include "effects/transitions/turn_rows.h"
 #include "graphics/surface.h"
 #include "base/trig_tables.h"
 
 namespace {
 
-// A 24-bit image of the screen's size holding the source picture.
-std::unique_ptr<CDIB> ImageOf(CDirectDrawSurface* source, int w, int h) {
-  auto dib = std::make_unique<CDIB>();
-  dib->Create(w, h, 1, 24);
-  if (!dib->bits || (source && CopySurfaceToDib(*dib, source) != 0)) return nullptr;
-  return dib;
-}
-
 void RangeTiming(uint32_t duration, double range, int& stepTime, int& stepIncrement) {
   stepTime = static_cast<int>(std::clamp(std::trunc(duration / range), 1.0, 2147483647.0));
   stepIncrement = static_cast<int>(std::clamp(std::trunc(range / duration), 1.0, 2147483647.0));
 }
+
+// Rows per band of a blur frame: a band is turned, mixed and shown while it is in the cache.
+constexpr int kBandRows = 16;
 
 }  // namespace
 
@@ -33,57 +27,13 @@ void RangeTiming(uint32_t duration, double range, int& stepTime, int& stepIncrem
 
 void MixDib(CDIB& out, int ox, int oy, const CDIB& a, int ax, int ay, const CDIB& c, int cx, int cy,
             int width, int height, int weight) {
-  const int w = std::clamp(weight, 0, 255);
-  const int iw = 256 - w;
-  const __m128i vw = _mm_set1_epi16(static_cast<short>(w));
-  const __m128i viw = _mm_set1_epi16(static_cast<short>(iw));
-  const __m128i zero = _mm_setzero_si128();
-  const int n = 3 * width;
-  for (int y = 0; y < height; ++y) {
-    uint8_t* o = out.Pixel(ox, oy + y);
-    const uint8_t* pa = a.Pixel(ax, ay + y);
-    const uint8_t* pc = c.Pixel(cx, cy + y);
-    int i = 0;
-    // Sixteen bytes at a time: (a × (256 − w) + c × w) >> 8 fits 16 bits per byte.
-    for (; i + 16 <= n; i += 16) {
-      const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i));
-      const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pc + i));
-      const __m128i lo = _mm_srli_epi16(
-          _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), viw),
-                        _mm_mullo_epi16(_mm_unpacklo_epi8(vc, zero), vw)),
-          8);
-      const __m128i hi = _mm_srli_epi16(
-          _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), viw),
-                        _mm_mullo_epi16(_mm_unpackhi_epi8(vc, zero), vw)),
-          8);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(lo, hi));
-    }
-    for (; i < n; ++i) o[i] = static_cast<uint8_t>((pa[i] * iw + pc[i] * w) >> 8);
-  }
+  MixRows(RowsOf(out), ox, oy, RowsOf(const_cast<CDIB&>(a)), ax, ay, RowsOf(const_cast<CDIB&>(c)), cx, cy, width,
+          height, weight);
 }
 
 void RotateDib(CDIB& dst, const CDIB& src, int angle, float scale) {
-  if (!dst.bits || !src.bits || !(scale > 0.0f)) return;
-  const TrigTables& trig = BuiltInTrigTables();
-  const int s = trig.sine[angle & 1023], c = trig.cosine[angle & 1023];
-  const double k = 1024.0 / scale;
-  const long long cx = src.width / 2, cy = src.height / 2;
-  const long long px = dst.width / 2, py = dst.height / 2;
-  auto fixed = [](double v) { return static_cast<long long>(v * 65536.0); };
-  // Source position of destination (0, 0), and the steps along a row and down a column.
-  long long rowX = (cx << 16) + fixed(k * (-px * c + -py * s) / 1024.0);
-  long long rowY = (cy << 16) + fixed(k * (-py * c + px * s) / 1024.0);
-  const long long stepXu = fixed(k * c / 1024.0), stepYu = fixed(k * -s / 1024.0);
-  const long long stepXv = fixed(k * s / 1024.0), stepYv = fixed(k * c / 1024.0);
-  for (int v = 0; v < dst.height; ++v, rowX += stepXv, rowY += stepYv) {
-    uint8_t* out = dst.Pixel(0, v);
-    long long fx = rowX, fy = rowY;
-    for (int u = 0; u < dst.width; ++u, fx += stepXu, fy += stepYu) {
-      const long long ix = fx >> 16, iy = fy >> 16;
-      if (ix >= 0 && ix < src.width && iy >= 0 && iy < src.height)
-        std::memcpy(out + 3 * u, src.Pixel(static_cast<int>(ix), static_cast<int>(iy)), 3);
-    }
-  }
+  if (!dst.bits || !src.bits) return;
+  RotateRows(RowsOf(dst), RowsOf(const_cast<CDIB&>(src)), angle, scale, 0, dst.height);
 }
 
 // ---- Rotate ----
@@ -115,8 +65,7 @@ bool CRotateEffect::DrawStep(uint32_t now) {
   }
   const int b = static_cast<int>(Timing().Progress(steps, 1023));
   angle_ = counter_ ? 1024 - b : b;
-  work_->BltRotated(0, 0, work_->Width(), work_->Height(), oldPicture, angle_ & 1023, 1024);
-  CopyWholeSurface(screen, work_.get());
+  TurnIntoWorkAndShow(work_.get(), screen, oldPicture, angle_ & 1023, 1024);
   return b == 1023;
 }
 
@@ -190,15 +139,26 @@ CBlurEffect::~CBlurEffect() = default;
 
 void CBlurEffect::Release() { a_.reset(), b_.reset(), c_.reset(), d_.reset(); }
 
+namespace {
+
+std::unique_ptr<BlurImage> ImageOf(const CDirectDrawSurface* screen, const CDirectDrawSurface* picture) {
+  auto image = std::make_unique<BlurImage>();
+  if (!(picture ? image->CreateFrom(screen, picture) : image->Create(screen))) return nullptr;
+  return image;
+}
+
+}  // namespace
+
 int CBlurEffect::Start(bool spin, int startScale, int endScale, int weight, uint32_t durationMs,
                        CDirectDrawSurface* screenSurface, CDirectDrawSurface* source) {
   Release();
   if (startScale == endScale || !screenSurface || !source) return 0;
-  const int w = screenSurface->Width(), h = screenSurface->Height();
-  a_ = ImageOf(source, w, h);
-  d_ = ImageOf(source, w, h);
-  b_ = ImageOf(nullptr, w, h);
-  c_ = ImageOf(nullptr, w, h);
+  a_ = ImageOf(screenSurface, source);
+  // The source is only read: in the screen's layout it is not copied.
+  d_ = std::make_unique<BlurImage>();
+  if (!d_->ReadFrom(screenSurface, source)) d_.reset();
+  b_ = ImageOf(screenSurface, nullptr);
+  c_ = ImageOf(screenSurface, nullptr);
   if (!a_ || !b_ || !c_ || !d_) {
     Release();
     return 0;
@@ -226,12 +186,17 @@ bool CBlurEffect::DrawStep(uint32_t now) {
   scale_ = growing_ ? static_cast<float>(std::min<double>(endScale_, startScale_ + moved))
                     : static_cast<float>(std::max<double>(endScale_, startScale_ - moved));
   if (scale_ == endScale_) return true;
-  RotateDib(*c_, *d_, spin_ ? static_cast<int>(std::trunc(scale_)) & 1023 : 0, scale_);
-  CDIB& into = toggle_ == 0 ? *b_ : *a_;
-  const CDIB& from = toggle_ == 0 ? *a_ : *b_;
-  MixDib(into, 0, 0, from, 0, 0, *c_, 0, 0, into.width, into.height, weight_);
-  CopyDibToSurface(into, screen);
-  screen->AddDirty(0, 0, screen->Width(), screen->Height());
+  const int angle = spin_ ? static_cast<int>(std::trunc(scale_)) & 1023 : 0;
+  const BlurImage& into = toggle_ == 0 ? *b_ : *a_;
+  const BlurImage& from = toggle_ == 0 ? *a_ : *b_;
+  const PixelRows& c = c_->Rows();
+  const int h = c.height;
+  for (int y = 0; y < h; y += kBandRows) {
+    const int rows = std::min(kBandRows, h - y);
+    RotateRows(c, d_->Rows(), angle, scale_, y, y + rows);
+    MixRows(into.Rows(), 0, y, from.Rows(), 0, y, c, 0, y, c.width, rows, weight_);
+    into.CopyRowsTo(screen, y, y + rows);
+  }
   toggle_ ^= 1;
   return false;
 }
@@ -253,7 +218,7 @@ int CBlur2Effect::Start(bool sideways, int weight, int timeBase, CDirectDrawSurf
   if (!screenSurface || !source) return 0;
   const int w = screenSurface->Width(), h = screenSurface->Height();
   for (auto& p : p_) {
-    p = ImageOf(source, w, h);
+    p = ImageOf(screenSurface, source);
     if (!p) {
       Release();
       return 0;
@@ -281,14 +246,14 @@ bool CBlur2Effect::DrawStep(uint32_t now) {
   if (reach_ >= limit) return true;
   const int dx = sideways_ ? reach_ : 0, dy = sideways_ ? 0 : reach_;
   static const int kOrder[3][3] = {{1, 0, 2}, {0, 2, 1}, {2, 1, 0}};  // r, s, p per phase
-  CDIB& r = *p_[kOrder[phase_][0]];
-  CDIB& s = *p_[kOrder[phase_][1]];
-  CDIB& p = *p_[kOrder[phase_][2]];
+  const PixelRows& r = p_[kOrder[phase_][0]]->Rows();
+  const PixelRows& s = p_[kOrder[phase_][1]]->Rows();
+  const BlurImage& shown = *p_[kOrder[phase_][2]];
+  const PixelRows& p = shown.Rows();
   const int w = r.width - dx, h = r.height - dy;
-  MixDib(r, 0, 0, s, 0, 0, p, dx, dy, w, h, weight_);
-  MixDib(p, dx, dy, r, dx, dy, s, 0, 0, w, h, weight_);
-  CopyDibToSurface(p, screen);
-  screen->AddDirty(0, 0, screen->Width(), screen->Height());
+  MixRows(r, 0, 0, s, 0, 0, p, dx, dy, w, h, weight_);
+  MixRows(p, dx, dy, r, dx, dy, s, 0, 0, w, h, weight_);
+  shown.CopyRowsTo(screen, 0, p.height);
   phase_ = (phase_ + 1) % 3;
   return false;
 }

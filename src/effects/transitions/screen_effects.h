@@ -9,6 +9,8 @@
 #include "effects/transitions/transition.h"
 #include "resources/dib.h"
 
+class BlurImage;
+
 // Rotate: one full turn of the source (the other way round for "WatchR"); ends unturned.
 class CRotateEffect : public CTransition {
  public:
@@ -61,7 +63,8 @@ class CShakeEffect : public CTransition {
 };
 
 // Blur: the source zoomed (optionally spinning) from one scale to another, each frame mixed
-// into the previous one with a weight, leaving trails. Works on 24-bit images.
+// into the previous one with a weight, leaving trails. Works on images with 8-bit channels
+// (BlurImage).
 class CBlurEffect : public CTransition {
  public:
   explicit CBlurEffect(const TransitionEnv* env);
@@ -78,7 +81,7 @@ class CBlurEffect : public CTransition {
  private:
   void Release();
 
-  std::unique_ptr<CDIB> a_, b_, c_, d_;
+  std::unique_ptr<BlurImage> a_, b_, c_, d_;
   bool spin_ = false;
   float startScale_ = 0, endScale_ = 0, scale_ = 0;
   bool growing_ = true;
@@ -103,7 +106,7 @@ class CBlur2Effect : public CTransition {
  private:
   void Release();
 
-  std::unique_ptr<CDIB> p_[3];
+  std::unique_ptr<BlurImage> p_[3];
   bool sideways_ = true;
   int weight_ = 0;
   int side_ = 1;
