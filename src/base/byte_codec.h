@@ -2,6 +2,7 @@
 // the end are dropped and reads past the end give zeros, so a short buffer never overruns;
 // fixed string fields read back are always terminated.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,14 @@ class ByteWriter {
     Put(b, 4);
   }
   void U32(uint32_t v) { I32(static_cast<int32_t>(v)); }
+  // An array of 32-bit fields, in one copy where the machine is little-endian as the files are.
+  void I32s(const int32_t* v, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      Put(reinterpret_cast<const uint8_t*>(v), n * sizeof *v);
+    } else {
+      for (size_t i = 0; i < n; ++i) I32(v[i]);
+    }
+  }
   void F32(float v) {
     uint32_t u;
     std::memcpy(&u, &v, 4);
@@ -26,13 +35,15 @@ class ByteWriter {
   }
   void Bytes(const void* p, size_t n) { Put(static_cast<const uint8_t*>(p), n); }
   void Zeros(size_t n) {
-    for (size_t i = 0; i < n; ++i) U8(0);
+    if (pos_ < size_) std::memset(data_ + pos_, 0, n < size_ - pos_ ? n : size_ - pos_);
+    pos_ += n;
   }
 
  private:
+  // One copy per field, not a test per byte: records of tens of kilobytes go through here.
   void Put(const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i, ++pos_)
-      if (pos_ < size_) data_[pos_] = p[i];
+    if (pos_ < size_) std::memcpy(data_ + pos_, p, n < size_ - pos_ ? n : size_ - pos_);
+    pos_ += n;
   }
   uint8_t* data_;
   size_t size_;
@@ -56,6 +67,13 @@ class ByteReader {
                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
   }
   uint32_t U32() { return static_cast<uint32_t>(I32()); }
+  void I32s(int32_t* v, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      Get(reinterpret_cast<uint8_t*>(v), n * sizeof *v);
+    } else {
+      for (size_t i = 0; i < n; ++i) v[i] = I32();
+    }
+  }
   float F32() {
     const uint32_t u = U32();
     float v;
@@ -72,7 +90,13 @@ class ByteReader {
 
  private:
   void Get(uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i, ++pos_) p[i] = pos_ < size_ ? data_[pos_] : 0;
+    size_t present = 0;
+    if (pos_ < size_) {
+      present = n < size_ - pos_ ? n : size_ - pos_;
+      std::memcpy(p, data_ + pos_, present);
+    }
+    if (present < n) std::memset(p + present, 0, n - present);
+    pos_ += n;
   }
   const uint8_t* data_;
   size_t size_;

@@ -1,6 +1,7 @@
 #include "persist/system_data.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/paths.h"
@@ -13,7 +14,7 @@ void SystemData::Serialize(uint8_t* out) const {
   std::memset(out, 0, kSize);
   ByteWriter w(out, kSize);
   w.I32(displayMode);
-  for (int32_t v : reserved4) w.I32(v);
+  w.I32s(reserved4, std::size(reserved4));
   w.U8(speakerColoursOn);
   w.Bytes(fontFace, sizeof fontFace);
   w.I32(antiAlias);
@@ -29,10 +30,10 @@ void SystemData::Serialize(uint8_t* out) const {
   w.I32(readColourOn);
   w.Bytes(readColour, 3);
   w.U8(reserved115);
-  for (int32_t v : speakerColours) w.I32(v);
+  w.I32s(speakerColours, std::size(speakerColours));
   for (const auto& name : speakerNames) w.Bytes(name, sizeof name);
   w.I32(windowShown);
-  for (int32_t v : windowColour) w.I32(v);
+  w.I32s(windowColour, std::size(windowColour));
   w.I32(windowOpacity);
   w.I32(seVolume);
   w.I32(bgmVolume);
@@ -52,8 +53,8 @@ void SystemData::Serialize(uint8_t* out) const {
   w.I32(saveSortKey);
   w.I32(saveSortDirection);
   w.I32(reserved10768);
-  for (int32_t v : seenPictures) w.I32(v);
-  for (int32_t v : systemVariables) w.I32(v);
+  w.I32s(seenPictures, std::size(seenPictures));
+  w.I32s(systemVariables, std::size(systemVariables));
   w.I32(namePlateFlag);
   w.I32(secondFlag);
 }
@@ -65,7 +66,7 @@ void SystemData::Deserialize(const uint8_t* in, size_t size) {
   std::memcpy(merged.data(), in, size < kSize ? size : kSize);
   ByteReader r(merged.data(), kSize);
   displayMode = r.I32();
-  for (int32_t& v : reserved4) v = r.I32();
+  r.I32s(reserved4, std::size(reserved4));
   speakerColoursOn = r.U8();
   r.Text(fontFace, sizeof fontFace);
   antiAlias = r.I32();
@@ -81,10 +82,10 @@ void SystemData::Deserialize(const uint8_t* in, size_t size) {
   readColourOn = r.I32();
   r.Bytes(readColour, 3);
   reserved115 = r.U8();
-  for (int32_t& v : speakerColours) v = r.I32();
+  r.I32s(speakerColours, std::size(speakerColours));
   for (auto& name : speakerNames) r.Text(name, sizeof name);
   windowShown = r.I32();
-  for (int32_t& v : windowColour) v = r.I32();
+  r.I32s(windowColour, std::size(windowColour));
   windowOpacity = r.I32();
   seVolume = r.I32();
   bgmVolume = r.I32();
@@ -104,8 +105,8 @@ void SystemData::Deserialize(const uint8_t* in, size_t size) {
   saveSortKey = r.I32();
   saveSortDirection = r.I32();
   reserved10768 = r.I32();
-  for (int32_t& v : seenPictures) v = r.I32();
-  for (int32_t& v : systemVariables) v = r.I32();
+  r.I32s(seenPictures, std::size(seenPictures));
+  r.I32s(systemVariables, std::size(systemVariables));
   namePlateFlag = r.I32();
   secondFlag = r.I32();
 }
