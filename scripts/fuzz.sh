@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # scripts/fuzz.sh [SECONDS]: builds the fuzz targets (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build-fuzz/ and runs every target for SECONDS (default 60) on
-# its corpus, FUZZ_JOBS targets at a time (default 4), then reports executions and findings per
-# target. Each target's corpus grows in build-fuzz/corpus/<target>/ from the seeds the main build
-# makes (build/fuzz-seeds/); reproducers of findings are kept in build-fuzz/findings/<target>/.
-# FUZZ_TARGETS="fuzz_bmp fuzz_sound" runs only those. The exit status is 1 when anything was found.
+# UndefinedBehaviorSanitizer) in build-fuzz/ and fuzzes every target at once for SECONDS
+# (default 60) on its corpus, then reports executions and findings per target and per parser
+# family. FUZZ_JOBS (default: every core) is the number of fuzzing processes: each target has at
+# least one, and the cores left over go to the targets that run slowest per input (see weight
+# below), as more processes on the target's one shared corpus. With fewer cores than targets
+# every target still runs, sharing the cores, so a run always ends after about SECONDS.
+# Each target's corpus grows in build-fuzz/corpus/<target>/ from the seeds the main build makes
+# (build/fuzz-seeds/); reproducers of findings are kept in build-fuzz/findings/<target>/, logs in
+# build-fuzz/logs/<target>.<worker>.log. FUZZ_TARGETS="fuzz_bmp fuzz_sound" runs only those.
+# The exit status is 1 when anything was found.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-jobs=${FUZZ_JOBS:-4}
+jobs=${FUZZ_JOBS:-$(nproc)}
 main_build=${KRV_MAIN_BUILD:-$root/build}
 fuzz_build=${KRV_FUZZ_BUILD:-$root/build-fuzz}
 
@@ -33,13 +38,43 @@ max_len() {
   esac
 }
 
+# The parser family a target counts for.
+family() {
+  case $1 in
+    fuzz_archive | fuzz_lzss) echo archives ;;
+    fuzz_bmp) echo BMP ;;
+    fuzz_row_tables) echo row-tables ;;
+    fuzz_key_value) echo key-value ;;
+    fuzz_script | fuzz_game_run) echo scripts ;;
+    fuzz_read_flags) echo kidoku.dat ;;
+    fuzz_system_data) echo system.dat ;;
+    fuzz_sound) echo sound ;;
+    fuzz_save_file) echo save-files ;;
+    fuzz_movie) echo movies ;;
+    *) echo "${1#fuzz_}" ;;
+  esac
+}
+
+# A target's share of the spare cores, from the executions per second of one process on one core
+# (docs/reliability.md): the slower a family, the more processes it gets. game_run plays hundreds
+# of frames per input and can never reach the counts of the parsers; it keeps its one process.
+weight() {
+  case $1 in
+    fuzz_sound) echo 8 ;;
+    fuzz_movie | fuzz_script) echo 5 ;;
+    fuzz_save_file | fuzz_row_tables) echo 3 ;;
+    fuzz_key_value | fuzz_lzss) echo 2 ;;
+    fuzz_game_run) echo 0 ;;
+    *) echo 1 ;;
+  esac
+}
+
 run_one() {
-  local target=$1 name=${1#fuzz_}
+  local target=$1 worker=$2 name=${1#fuzz_}
   local corpus=$fuzz_build/corpus/$name findings=$fuzz_build/findings/$name
-  mkdir -p "$corpus" "$findings" "$fuzz_build/logs"
   local seeds=$main_build/fuzz-seeds/$name
   [ -d "$seeds" ] || seeds=
-  # Each target gets its own scratch and runtime folders, removed afterwards; in memory where
+  # Each process gets its own scratch and runtime folders, removed afterwards; in memory where
   # there is a tmpfs, since the targets that read files write every input to one.
   local scratch shm=/dev/shm
   [ -d "$shm" ] && [ -w "$shm" ] || shm=${TMPDIR:-/tmp}
@@ -50,29 +85,74 @@ run_one() {
     LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp \
     "$fuzz_build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=60 \
       -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds \
-      >"$fuzz_build/logs/$name.log" 2>&1) || true
+      >"$fuzz_build/logs/$name.$worker.log" 2>&1) || true
   rm -rf "$scratch"
 }
 export -f run_one max_len
 export root seconds main_build fuzz_build stamp
 
 targets=${FUZZ_TARGETS:-$(cat "$fuzz_build/targets.txt")}
-echo "fuzzing $(echo "$targets" | wc -w) targets for ${seconds}s each, $jobs at a time"
-printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run_one {}'
+count=$(echo "$targets" | wc -w)
+
+# Processes per target: one each, then the spare cores in proportion to the weights, the
+# remainders handed out heaviest first.
+declare -A workers
+spare=$((jobs > count ? jobs - count : 0))
+total_weight=0
+for target in $targets; do total_weight=$((total_weight + $(weight "$target"))); done
+given=0
+for target in $targets; do
+  extra=0
+  [ "$total_weight" -gt 0 ] && extra=$((spare * $(weight "$target") / total_weight))
+  workers[$target]=$((1 + extra))
+  given=$((given + extra))
+done
+for target in $(for t in $targets; do echo "$(weight "$t") $t"; done | sort -rn | awk '$1 > 0 {print $2}'); do
+  [ "$given" -lt "$spare" ] || break
+  workers[$target]=$((workers[$target] + 1))
+  given=$((given + 1))
+done
+
+mkdir -p "$fuzz_build/logs"
+rm -f "$fuzz_build"/logs/*.log
+plan=()
+for target in $targets; do
+  mkdir -p "$fuzz_build/corpus/${target#fuzz_}" "$fuzz_build/findings/${target#fuzz_}"
+  for ((w = 1; w <= workers[$target]; ++w)); do plan+=("$target $w"); done
+done
+echo "fuzzing $count targets for ${seconds}s in ${#plan[@]} processes ($jobs cores)"
+printf '%s\n' "${plan[@]}" | xargs -P "${#plan[@]}" -L 1 bash -c 'run_one "$0" "$1"'
 
 found=0
-printf '%-14s %14s %8s %9s\n' target executions per-sec findings
+declare -A family_runs
+families=()
+printf '%-14s %-12s %7s %14s %9s %9s\n' target family workers executions per-sec findings
 for target in $targets; do
   name=${target#fuzz_}
-  log=$fuzz_build/logs/$name.log
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  count=$(find "$fuzz_build/findings/$name" -maxdepth 1 -type f -newer "$stamp" \
-            \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
-  # A run that ended without its statistics died outside libFuzzer's handlers.
-  if [ -z "$runs" ]; then runs='?'; rate='?'; count=$((count + 1)); fi
-  printf '%-14s %14s %8s %9s\n' "$name" "$runs" "$rate" "$count"
-  found=$((found + count))
+  runs=0 rate=0 lost=0
+  for ((w = 1; w <= workers[$target]; ++w)); do
+    log=$fuzz_build/logs/$name.$w.log
+    r=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    s=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+    # A process that ended without its statistics died outside libFuzzer's handlers.
+    if [ -z "$r" ]; then lost=$((lost + 1)); continue; fi
+    runs=$((runs + r))
+    rate=$((rate + s))
+  done
+  here=$((lost + $(find "$fuzz_build/findings/$name" -maxdepth 1 -type f -newer "$stamp" \
+            \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)))
+  fam=$(family "$target")
+  [ -n "${family_runs[$fam]+set}" ] || { families+=("$fam"); family_runs[$fam]=0; }
+  family_runs[$fam]=$((family_runs[$fam] + runs))
+  printf '%-14s %-12s %7s %14s %9s %9s\n' "$name" "$fam" "${workers[$target]}" "$runs" "$rate" "$here"
+  found=$((found + here))
+done
+echo
+printf '%-12s %14s  %s\n' family executions '10^7 reached'
+for fam in "${families[@]}"; do
+  reached=no
+  [ "${family_runs[$fam]}" -ge 10000000 ] && reached=yes
+  printf '%-12s %14s  %s\n' "$fam" "${family_runs[$fam]}" "$reached"
 done
 echo "logs in $fuzz_build/logs/, reproducers in $fuzz_build/findings/<target>/"
 if [ "$found" -gt 0 ]; then

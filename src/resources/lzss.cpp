@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 // The decoder keeps no ring of its own: the ring always holds the last 4096 bytes written, so a
 // ring position is a fixed distance back in the output, and positions that were never written
@@ -68,9 +69,12 @@ class Encoder {
     data_.insert(data_.end(), in, in + size);
     end_ = data_.size();
     data_.resize(end_ + kPadding, 0);
+    // Empty chains: -1 in every byte, set in one go (the tables are large next to a small input).
     for (size_t k = 0; k < kLevels; ++k) {
-      head_[k].assign(size_t{1} << kHashBits, -1);
-      prev_[k].assign(end_, -1);
+      head_[k].reset(new int32_t[kHeads]);
+      std::memset(head_[k].get(), 0xFF, kHeads * sizeof(int32_t));
+      prev_[k].reset(new int32_t[end_]);
+      std::memset(prev_[k].get(), 0xFF, end_ * sizeof(int32_t));
     }
     out_.reserve(size + size / 8 + 16);
   }
@@ -266,9 +270,13 @@ class Encoder {
   LzssEncodeOptions options_;
   std::vector<uint8_t> data_;
   size_t end_ = 0;
-  std::vector<int32_t> head_[kLevels];
-  std::vector<int32_t> prev_[kLevels];
-  size_t nextInsert_ = 0;
+  static constexpr size_t kHeads = size_t{1} << kHashBits;
+  std::unique_ptr<int32_t[]> head_[kLevels];
+  std::unique_ptr<int32_t[]> prev_[kLevels];
+  // The ring's zero prefix is indexed from the last position that still has a whole match of
+  // zeros ahead of it: every earlier one holds the same bytes, further back, so none of them
+  // could ever give a longer or nearer match, and skipping them keeps every result the same.
+  size_t nextInsert_ = kLzssRingSize - kLzssMaxMatch;
   std::vector<uint8_t> out_;
   size_t flagAt_ = 0;
   unsigned bit_ = 8;
