@@ -55,6 +55,7 @@ int CMp3::Open(const uint8_t* image, size_t length) {
     return 1;
   }
   valid_ = 0;
+  passStart_ = kNoPass;
   endReached_ = false;
   failed_ = false;
   open_ = true;
@@ -70,6 +71,7 @@ int CMp3::DecodeAhead(int loop) {
       // A decoder that failed is not started again; a looped sound begins anew.
       if (!loop || failed_) return 0;
       RewindConversion();
+      passStart_ = valid_;
       endReached_ = false;
     }
     if (ring_.size() - valid_ < destChunk_) return 2;
@@ -80,13 +82,28 @@ int CMp3::DecodeAhead(int loop) {
       g_log.Write("Mp3Fileの終端に来てるもよう");
       endReached_ = true;
       failed_ = failed_ || failed;
-      if (loop && !failed_) {
-        RewindConversion();
-        endReached_ = false;
-      } else {
+      if (!loop || failed_) {
         std::memset(ring_.data() + valid_, Silence(), ring_.size() - valid_);
+        return 0;
       }
-      return 0;
+      // A whole pass that began at a rewind is what every later pass decodes to: repeat it
+      // while it fits (each copy doubles the repeated run, so even a sound of one frame fills
+      // the ring in a few steps), then go on decoding from the start of the sound.
+      const size_t pass = passStart_ == kNoPass ? 0 : valid_ - passStart_;
+      if (pass > 0) {
+        while (ring_.size() - valid_ >= pass) {
+          const size_t run = valid_ - passStart_;  // whole passes
+          const size_t copy = std::min(run, (ring_.size() - valid_) / pass * pass);
+          std::memcpy(ring_.data() + valid_, ring_.data() + passStart_, copy);
+          valid_ += copy;
+        }
+      }
+      RewindConversion();
+      passStart_ = valid_;
+      endReached_ = false;
+      // A pass that gave nothing would loop for ever.
+      if (pass == 0 && n == 0) return 0;
+      continue;
     }
     if (n == 0) return 3;
   }
@@ -104,7 +121,7 @@ int CMp3::CopyPcm(uint8_t* dest, size_t length, int loop, size_t* produced) {
                  static_cast<int>(valid_), static_cast<int>(length - done));
     std::memcpy(dest + done, ring_.data(), valid_);
     done += valid_;
-    valid_ = 0;
+    TakeFromRing(valid_);
     DecodeAhead(loop);
     if (valid_ == 0) {
       *produced = done;
@@ -116,9 +133,14 @@ int CMp3::CopyPcm(uint8_t* dest, size_t length, int loop, size_t* produced) {
   size_t take = length - done;
   std::memcpy(dest + done, ring_.data(), take);
   std::memmove(ring_.data(), ring_.data() + take, valid_ - take);
-  valid_ -= take;
+  TakeFromRing(take);
   DecodeAhead(loop);
   return 0;
+}
+
+void CMp3::TakeFromRing(size_t bytes) {
+  valid_ -= bytes;
+  passStart_ = passStart_ != kNoPass && passStart_ >= bytes ? passStart_ - bytes : kNoPass;
 }
 
 void CMp3::Rewind() {
@@ -126,6 +148,7 @@ void CMp3::Rewind() {
   if (!open_) return;
   RewindConversion();
   valid_ = 0;
+  passStart_ = 0;
   endReached_ = false;
   failed_ = false;
 }
@@ -139,5 +162,6 @@ void CMp3::Close() {
   ring_.clear();
   ring_.shrink_to_fit();
   valid_ = 0;
+  passStart_ = kNoPass;
   destChunk_ = 0;
 }

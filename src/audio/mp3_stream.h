@@ -40,4 +40,10 @@ class CMp3 : public CAcm {
   bool failed_ = false;
   std::vector<uint8_t> ring_;
   size_t valid_ = 0;
+  // Where in the ring the pass through the sound that is being decoded began, when it began at a
+  // rewind and none of it has been taken out yet; kNoPass otherwise. A looped sound shorter than
+  // the ring is then repeated by copying that whole pass instead of decoding it again and again.
+  static constexpr size_t kNoPass = SIZE_MAX;
+  size_t passStart_ = kNoPass;
+  void TakeFromRing(size_t bytes);
 };
