@@ -3,9 +3,9 @@
 # UndefinedBehaviorSanitizer) in build-fuzz/ and fuzzes every target at once for SECONDS
 # (default 60) on its corpus, then reports executions and findings per target and per parser
 # family. FUZZ_JOBS (default: every core) is the number of fuzzing processes: each target has at
-# least one, and the cores left over go to the targets that run slowest per input (see weight
-# below), as more processes on the target's one shared corpus. With fewer cores than targets
-# every target still runs, sharing the cores, so a run always ends after about SECONDS.
+# least one, and the cores left over go to the slower targets (see need below), as more processes
+# on the target's one shared corpus. With fewer cores than targets every target still runs,
+# sharing the cores, so a run always ends after about SECONDS.
 # Each target's corpus grows in build-fuzz/corpus/<target>/ from the seeds the main build makes
 # (build/fuzz-seeds/); reproducers of findings are kept in build-fuzz/findings/<target>/, logs in
 # build-fuzz/logs/<target>.<worker>.log. FUZZ_TARGETS="fuzz_bmp fuzz_sound" runs only those.
@@ -55,16 +55,20 @@ family() {
   esac
 }
 
-# A target's share of the spare cores, from the executions per second of one process on one core
-# (docs/reliability.md): the slower a family, the more processes it gets. game_run plays hundreds
-# of frames per input and can never reach the counts of the parsers; it keeps its one process.
-weight() {
+# Processes a target needs for its family to reach 10^7 executions in a 600 s run, from the rate
+# of one process on one core of a quiet machine (docs/reliability.md). The cores beyond one per
+# target go first to the targets that need the fewest more, so that as many families as the
+# machine allows reach the mark; what is left then goes to the slowest. The families' totals come
+# from archive (not lzss) and script (game_run plays hundreds of frames per input and never gets
+# near such counts), so those two keep one process.
+need() {
   case $1 in
-    fuzz_sound) echo 8 ;;
-    fuzz_movie | fuzz_script) echo 5 ;;
-    fuzz_save_file | fuzz_row_tables) echo 3 ;;
-    fuzz_key_value | fuzz_lzss) echo 2 ;;
-    fuzz_game_run) echo 0 ;;
+    fuzz_sound) echo 53 ;;
+    fuzz_script) echo 28 ;;
+    fuzz_movie) echo 14 ;;
+    fuzz_save_file) echo 5 ;;
+    fuzz_row_tables | fuzz_key_value) echo 3 ;;
+    fuzz_archive | fuzz_bmp | fuzz_read_flags | fuzz_system_data) echo 2 ;;
     *) echo 1 ;;
   esac
 }
@@ -94,23 +98,24 @@ export root seconds main_build fuzz_build stamp
 targets=${FUZZ_TARGETS:-$(cat "$fuzz_build/targets.txt")}
 count=$(echo "$targets" | wc -w)
 
-# Processes per target: one each, then the spare cores in proportion to the weights, the
-# remainders handed out heaviest first.
+# Processes per target: one each, then the spare cores, fewest needed first.
 declare -A workers
 spare=$((jobs > count ? jobs - count : 0))
-total_weight=0
-for target in $targets; do total_weight=$((total_weight + $(weight "$target"))); done
-given=0
-for target in $targets; do
-  extra=0
-  [ "$total_weight" -gt 0 ] && extra=$((spare * $(weight "$target") / total_weight))
-  workers[$target]=$((1 + extra))
-  given=$((given + extra))
+for target in $targets; do workers[$target]=1; done
+by_need=$(for t in $targets; do echo "$(need "$t") $t"; done | sort -n | awk '$1 > 1 {print $2}')
+for target in $by_need; do
+  while [ "$spare" -gt 0 ] && [ "${workers[$target]}" -lt "$(need "$target")" ]; do
+    workers[$target]=$((workers[$target] + 1))
+    spare=$((spare - 1))
+  done
 done
-for target in $(for t in $targets; do echo "$(weight "$t") $t"; done | sort -rn | awk '$1 > 0 {print $2}'); do
-  [ "$given" -lt "$spare" ] || break
-  workers[$target]=$((workers[$target] + 1))
-  given=$((given + 1))
+slowest=$(echo "$by_need" | tac)
+while [ "$spare" -gt 0 ] && [ -n "$slowest" ]; do
+  for target in $slowest; do
+    [ "$spare" -gt 0 ] || break
+    workers[$target]=$((workers[$target] + 1))
+    spare=$((spare - 1))
+  done
 done
 
 mkdir -p "$fuzz_build/logs"
