@@ -66,9 +66,8 @@ need() {
     fuzz_sound) echo 53 ;;
     fuzz_script) echo 28 ;;
     fuzz_movie) echo 14 ;;
-    fuzz_save_file) echo 5 ;;
-    fuzz_row_tables | fuzz_key_value) echo 3 ;;
-    fuzz_archive | fuzz_bmp | fuzz_read_flags | fuzz_system_data) echo 2 ;;
+    fuzz_save_file | fuzz_row_tables | fuzz_key_value) echo 3 ;;
+    fuzz_archive | fuzz_bmp | fuzz_read_flags) echo 2 ;;
     *) echo 1 ;;
   esac
 }

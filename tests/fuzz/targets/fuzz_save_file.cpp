@@ -28,8 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = fuzz::ScratchFolder() + "/File1.sav";
   static const std::string again = fuzz::ScratchFolder() + "/File2.sav";
   if (!fuzz::WriteWholeFile(path, data, size)) return 0;
-  VariableTable table;
-  table.LoadFromText("name,initial,min,max\r\na,0,-100,100\r\nG_seen,0,0,1\r\nb,5,0,10\r\n");
+  // A fresh table per input, copied from one loaded once (loading clears all 2000 slots twice).
+  static const VariableTable loaded = [] {
+    VariableTable t;
+    t.LoadFromText("name,initial,min,max\r\na,0,-100,100\r\nG_seen,0,0,1\r\nb,5,0,10\r\n");
+    return t;
+  }();
+  static VariableTable table;
+  table = loaded;
   CVariableBinding variables(table);
   static SaveHeaderBlock header;
   static ScriptState state, back;

@@ -44,8 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.Add("main.txt", text);
   files.Add("other.txt", kOther);
   files.Add("num.csv", kVariables);
-  VariableTable table;
-  table.LoadFromText(kVariables);
+  // A fresh table per input, copied from one loaded once (loading clears all 2000 slots twice).
+  static const VariableTable loaded = [] {
+    VariableTable t;
+    t.LoadFromText(kVariables);
+    return t;
+  }();
+  static VariableTable table;
+  table = loaded;
   CVariableBinding binding(table);
   // Built once for the scripts as they are before the input replaces main.txt: flags of stops
   // that the input adds lie outside the buffer, which is what a stale file gives too.

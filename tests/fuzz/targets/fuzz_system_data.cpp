@@ -17,8 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.Add("name.csv", "r,g,b,name\r\n255,0,0,a\r\n0,255,0,b\r\n");
     return f;
   }();
-  VariableTable table;
-  table.LoadFromText("name,initial,min,max\r\nG_one,0,0,100\r\nplain,1,0,9\r\ng_two,0,-5,5\r\n");
+  // A fresh table per input, copied from one loaded once: loading clears all 2000 slots twice,
+  // which cost more than the rest of the run.
+  static const VariableTable loaded = [] {
+    VariableTable t;
+    t.LoadFromText("name,initial,min,max\r\nG_one,0,0,100\r\nplain,1,0,9\r\ng_two,0,-5,5\r\n");
+    return t;
+  }();
+  static VariableTable table;
+  table = loaded;
   CVariableBinding variables(table);
   static SystemData record, back;  // large records: kept out of the stack
   record = SystemData();
