@@ -82,8 +82,12 @@ run_one() {
   local scratch shm=/dev/shm
   [ -d "$shm" ] && [ -w "$shm" ] || shm=${TMPDIR:-/tmp}
   scratch=$(mktemp -d "$shm/krv-fuzz.XXXXXX")
+  # The allocation and free stacks that a report shows are kept 8 frames deep instead of 30: the
+  # run only has to find and keep the reproducer, and replaying it (build-fuzz/fuzz_<target>
+  # FILE, default options) gives the whole stacks. Every allocation records its stack, so this
+  # pays in the allocation-heavy targets (a fifth more runs of the movie target).
   (cd "$findings" && TMPDIR=$scratch XDG_RUNTIME_DIR=$scratch \
-    ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+    ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:malloc_context_size=8 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp \
     "$fuzz_build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=60 \
