@@ -58,9 +58,9 @@ family() {
 # Processes a target needs for its family to reach 10^7 executions in a 600 s run, from the rate
 # of one process on one core of a quiet machine (docs/reliability.md). The cores beyond one per
 # target go first to the targets that need the fewest more, so that as many families as the
-# machine allows reach the mark; what is left then goes to the slowest. The families' totals come
-# from archive (not lzss) and script (game_run plays hundreds of frames per input and never gets
-# near such counts), so those two keep one process.
+# machine allows reach the mark; what is left then goes to the slowest. lzss and game_run keep
+# one process: the archives' total comes from archive, the scripts' from script (game_run plays
+# hundreds of frames per input and never gets near such counts).
 need() {
   case $1 in
     fuzz_sound) echo 53 ;;
