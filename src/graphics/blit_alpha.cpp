@@ -356,28 +356,58 @@ void AlphaStepRow888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int
 // A weight of 0 gives d and 255 gives s through the tables too, so groups of only those are
 // skipped or copied. ----
 
+// 8888 without unpacking: floor(v·a / 255) = (v·M) >> 16 with M = a·257 + 1, for every byte v
+// and a < 255; the low byte of a 16-bit lane is multiplied alone, the high byte in place (its
+// quotient lands in bits 8 … 15). The difference S[s][a] − S[d][a] is added to d byte by byte
+// (the result is a byte, so the wrap-around of the parts is exact). M wraps to 0 at a = 255,
+// where the result is s.
+inline __m128i TableMix8888(__m128i s, __m128i d, __m128i m) {
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  const __m128i se = _mm_mulhi_epu16(_mm_and_si128(s, low), m), de = _mm_mulhi_epu16(_mm_and_si128(d, low), m);
+  const __m128i so = _mm_andnot_si128(low, _mm_mulhi_epu16(_mm_andnot_si128(low, s), m));
+  const __m128i dO = _mm_andnot_si128(low, _mm_mulhi_epu16(_mm_andnot_si128(low, d), m));
+  const __m128i diff = _mm_or_si128(_mm_and_si128(_mm_sub_epi16(se, de), low), _mm_sub_epi16(so, dO));
+  const __m128i full = _mm_cmpeq_epi16(m, _mm_setzero_si128());
+  return _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, _mm_add_epi8(d, diff)));
+}
+
 void AlphaTable8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  const __m128i one = _mm_set1_epi16(1);
   int x = 0;
-  for (; x + 4 <= w; x += 4) {
-    uint32_t a4;
-    std::memcpy(&a4, a + x, 4);
-    if (a4 == 0) continue;
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
-    __m128i* at = reinterpret_cast<__m128i*>(dst + 4 * x);
-    if (a4 == 0xFFFFFFFFu) {
-      _mm_storeu_si128(at, s);
+  for (; x + 8 <= w; x += 8) {
+    uint64_t a8;
+    std::memcpy(&a8, a + x, 8);
+    if (a8 == 0) continue;
+    const __m128i* in = reinterpret_cast<const __m128i*>(src + 4 * x);
+    __m128i* out = reinterpret_cast<__m128i*>(dst + 4 * x);
+    const __m128i s0 = _mm_loadu_si128(in), s1 = _mm_loadu_si128(in + 1);
+    if (a8 == ~0ULL) {
+      _mm_storeu_si128(out, s0);
+      _mm_storeu_si128(out + 1, s1);
       continue;
     }
-    __m128i aw = _mm_cvtsi32_si128(static_cast<int>(a4));
-    aw = _mm_unpacklo_epi8(aw, aw);
-    aw = _mm_unpacklo_epi16(aw, aw);
-    _mm_storeu_si128(at, TableMix16(s, _mm_loadu_si128(at), aw));
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(a8));
+    const __m128i m = _mm_add_epi16(_mm_unpacklo_epi8(bytes, bytes), one);  // a·257 + 1 per pixel
+    _mm_storeu_si128(out, TableMix8888(s0, _mm_loadu_si128(out), _mm_unpacklo_epi16(m, m)));
+    _mm_storeu_si128(out + 1, TableMix8888(s1, _mm_loadu_si128(out + 1), _mm_unpackhi_epi16(m, m)));
   }
   AlphaTableRow<4>(dst + 4 * x, src + 4 * x, a + x, w - x);
 }
 
-__attribute__((target("avx2"))) void AlphaTable8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* a,
-                                                        int w) {
+#pragma GCC push_options
+#pragma GCC target("avx2")
+inline __m256i TableMix8888x8(__m256i s, __m256i d, __m256i m) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  const __m256i se = _mm256_mulhi_epu16(_mm256_and_si256(s, low), m), de = _mm256_mulhi_epu16(_mm256_and_si256(d, low), m);
+  const __m256i so = _mm256_andnot_si256(low, _mm256_mulhi_epu16(_mm256_andnot_si256(low, s), m));
+  const __m256i dO = _mm256_andnot_si256(low, _mm256_mulhi_epu16(_mm256_andnot_si256(low, d), m));
+  const __m256i diff = _mm256_or_si256(_mm256_and_si256(_mm256_sub_epi16(se, de), low), _mm256_sub_epi16(so, dO));
+  const __m256i full = _mm256_cmpeq_epi16(m, _mm256_setzero_si256());
+  return _mm256_blendv_epi8(_mm256_add_epi8(d, diff), s, full);
+}
+
+void AlphaTable8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  const __m128i one = _mm_set1_epi16(1);
   int x = 0;
   for (; x + 8 <= w; x += 8) {
     uint64_t a8;
@@ -389,10 +419,14 @@ __attribute__((target("avx2"))) void AlphaTable8888Avx2(uint8_t* dst, const uint
       _mm256_storeu_si256(at, s);
       continue;
     }
-    _mm256_storeu_si256(at, TableMix32(s, _mm256_loadu_si256(at), Spread8888x8(a8)));
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(a8));
+    const __m256i m32 = _mm256_cvtepu16_epi32(_mm_add_epi16(_mm_unpacklo_epi8(bytes, bytes), one));
+    const __m256i m = _mm256_or_si256(m32, _mm256_slli_epi32(m32, 16));  // both lanes of each pixel
+    _mm256_storeu_si256(at, TableMix8888x8(s, _mm256_loadu_si256(at), m));
   }
   AlphaTable8888Sse2(dst + 4 * x, src + 4 * x, a + x, w - x);
 }
+#pragma GCC pop_options
 
 // 888: sixteen pixels (48 bytes) a round. 0: all weights 0, 1: all 255, 2: anything else.
 inline int RoundOfSixteen(const uint8_t* a) {
