@@ -460,9 +460,10 @@ __attribute__((target("ssse3"))) void AlphaTable888Ssse3(uint8_t* dst, const uin
   AlphaTableRow<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
 }
 
-// Without byte shuffles: the weights of sixteen pixels are spread in memory first.
+// Without byte shuffles: in 16-bit lanes, each eight-byte step's weights made by word shuffles
+// (StepWeights888).
 void AlphaTable888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
-  alignas(16) uint8_t weights[48];
+  const __m128i zero = _mm_setzero_si128();
   int x = 0;
   for (; x + 16 <= w; x += 16) {
     const int kind = RoundOfSixteen(a + x);
@@ -471,12 +472,17 @@ void AlphaTable888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w
       std::memcpy(dst + 3 * x, src + 3 * x, 48);
       continue;
     }
-    for (int i = 0; i < 16; ++i) weights[3 * i] = weights[3 * i + 1] = weights[3 * i + 2] = a[x + i];
+    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    __m128i weights[6];
+    StepWeights888(_mm_unpacklo_epi8(a16, zero), weights);
+    StepWeights888(_mm_unpackhi_epi8(a16, zero), weights + 3);
     for (int k = 0; k < 3; ++k) {
       __m128i* at = reinterpret_cast<__m128i*>(dst + 3 * x + 16 * k);
       const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16 * k));
-      const __m128i aw = _mm_load_si128(reinterpret_cast<const __m128i*>(weights + 16 * k));
-      _mm_storeu_si128(at, TableMix16(s, _mm_loadu_si128(at), aw));
+      const __m128i d = _mm_loadu_si128(at);
+      const __m128i lo = TableMix8(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), weights[2 * k]);
+      const __m128i hi = TableMix8(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), weights[2 * k + 1]);
+      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
     }
   }
   AlphaTableRow<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
@@ -578,10 +584,14 @@ int CDirectDrawSurface::BltScaledAlpha(int x, int y, CDirectDrawSurface* src, in
     const uint8_t* a = src->alpha.Row(sy) + columns[0];
     if (!unscaled) {
       if (sy != gatheredSy) {
-        Dispatch(layout, [&]<int F>() {
-          GatherPixels<kBytes<F>>(pixels.data(), src->Row(sy), src->Width(), columns.data(), c.w);
-        });
-        GatherBytes(weights.data(), src->alpha.Row(sy), columns.data(), c.w);
+        if (layout == kFormat8888) {
+          GatherPixelsAndBytes(pixels.data(), weights.data(), src->Row(sy), src->alpha.Row(sy), columns.data(), c.w);
+        } else {
+          Dispatch(layout, [&]<int F>() {
+            GatherPixels<kBytes<F>>(pixels.data(), src->Row(sy), src->Width(), columns.data(), c.w);
+          });
+          GatherBytes(weights.data(), src->alpha.Row(sy), columns.data(), c.w);
+        }
         gatheredSy = sy;
       }
       in = pixels.data();

@@ -41,6 +41,17 @@ inline void GatherBytes(uint8_t* out, const uint8_t* row, const int* column, int
   for (int i = 0; i < w; ++i) out[i] = row[column[i]];
 }
 
+// 32-bit pixels and their weights in one walk over the columns.
+inline void GatherPixelsAndBytes(uint8_t* out, uint8_t* outBytes, const uint8_t* row, const uint8_t* byteRow,
+                                 const int* column, int w) {
+  for (int i = 0; i < w; ++i) {
+    uint32_t v;
+    std::memcpy(&v, row + 4 * static_cast<std::ptrdiff_t>(column[i]), 4);
+    std::memcpy(out + 4 * i, &v, 4);
+    outBytes[i] = byteRow[column[i]];
+  }
+}
+
 // Room for gathered rows, kept between calls so that many small scaled blits (falling snow) do
 // not allocate each time. Main thread only, like every blitter.
 inline std::vector<uint8_t>& GatherScratch(int which) {

@@ -131,7 +131,8 @@ void TintRowVector(uint8_t* p, int w, const Tinter<F>& tint) {
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
-// TintRowVector, 32 bytes at a time.
+// TintRowVector, 32 bytes at a time, for the 16- and 32-bit formats (24-bit rows measured
+// slower with 32-byte steps than with TintRowVector's 16-byte ones).
 template <int F>
 void TintRowAvx2(uint8_t* p, int w, const Tinter<F>& tint) {
   int x = 0;
@@ -152,19 +153,6 @@ void TintRowAvx2(uint8_t* p, int w, const Tinter<F>& tint) {
       _mm256_storeu_si256(at, _mm256_add_epi8(KeptShare32(d0, m, keep), share));
       _mm256_storeu_si256(at + 1, _mm256_add_epi8(KeptShare32(d1, m, keep), share));
     }
-  } else {
-    alignas(32) uint8_t pattern[96];
-    for (int i = 0; i < 96; ++i) pattern[i] = tint.t->src[tint.colour8[i % 3]][tint.w8];
-    __m256i share[3];
-    for (int k = 0; k < 3; ++k) share[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + 32 * k));
-    const KeptShareFactors kept(tint.w8);
-    const __m256i m = _mm256_set1_epi16(static_cast<short>(kept.m)), keep = _mm256_set1_epi8(static_cast<char>(kept.keep));
-    for (; x + 32 <= w; x += 32) {
-      for (int k = 0; k < 3; ++k) {
-        __m256i* at = reinterpret_cast<__m256i*>(p + 3 * x + 32 * k);
-        _mm256_storeu_si256(at, _mm256_add_epi8(KeptShare32(_mm256_loadu_si256(at), m, keep), share[k]));
-      }
-    }
   }
   TintRowVector<F>(p + kBytes<F> * x, w - x, tint);
 }
@@ -174,7 +162,9 @@ template <int F>
 void TintArea(CDirectDrawSurface* s, const ClipResult& c, int weight, int red, int green, int blue) {
   constexpr int B = kBytes<F>;
   const Tinter<F> tint(red, green, blue, weight, 256 - weight, weight);
-  const auto row = !IsMmxEnabled() ? &TintRowScalar<F> : HasAvx2() ? &TintRowAvx2<F> : &TintRowVector<F>;
+  const auto row = !IsMmxEnabled()                      ? &TintRowScalar<F>
+                   : HasAvx2() && F != kFormat888 ? &TintRowAvx2<F>
+                                                  : &TintRowVector<F>;
   for (int y = c.dy; y < c.dy + c.h; ++y) row(PixelAt(s, c.dx, y, B), c.w, tint);
 }
 
