@@ -280,6 +280,8 @@ void ScaleLoop(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int dx, i
   const int firstColumn = columns.empty() ? 0 : columns[0];
   const size_t rowBytes = static_cast<size_t>(c.w) * B;
   if constexpr (M == ScaleMode::kCopy) {
+    std::vector<int> offsets(static_cast<size_t>(c.w));  // of the source pixels, in bytes
+    for (int i = 0; i < c.w; ++i) offsets[static_cast<size_t>(i)] = columns[static_cast<size_t>(i)] * B;
     int lastSy = -1;
     for (int y = c.dy; y < c.dy + c.h; ++y) {
       const int sy = static_cast<int>(((y - dy) * stepY) >> 16);
@@ -290,7 +292,7 @@ void ScaleLoop(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int dx, i
       } else if (unscaled) {
         std::memcpy(out, srow + firstColumn * B, rowBytes);
       } else {
-        for (int i = 0; i < c.w; ++i) CopyPixel<F>(out + i * B, srow + columns[static_cast<size_t>(i)] * B);
+        for (int i = 0; i < c.w; ++i) CopyPixel<F>(out + i * B, srow + offsets[static_cast<size_t>(i)]);
       }
       lastSy = sy;
     }
