@@ -1,8 +1,8 @@
 // Blitter throughput at 800 × 600 per operation and pixel format, each beside the closest
 // pixman operation (and memcpy of the same bytes) measured in the same run.
 //
-//   taskset -c N bench_blit --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
-//       --benchmark_report_aggregates_only=true --benchmark_min_time=0.03
+//   taskset -c N bench_blit --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+//       --benchmark_report_aggregates_only=true --benchmark_min_time=0.03   (one line)
 //
 // (the interleaving spreads a slow moment of a shared machine over all rows).
 //
