@@ -1,7 +1,10 @@
 // Blitter throughput at 800 × 600 per operation and pixel format, each beside the closest
 // pixman operation (and memcpy of the same bytes) measured in the same run.
 //
-//   bench_blit --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
+//   taskset -c N bench_blit --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+//       --benchmark_report_aggregates_only=true --benchmark_min_time=0.03   (one line)
+//
+// (the interleaving spreads a slow moment of a shared machine over all rows).
 //
 // After the run, a table puts every row of ours beside its pixman operation and memcpy of the
 // same bytes (medians where repetitions were asked for).
@@ -43,13 +46,17 @@ struct Scene {
   int format;
   CDirectDrawSurface dst, src, back, small;  // small: 400 × 300, for the enlarging scale
   CGrayMap mask;
+  CGrayMap holes;  // 0 or 255 at random: where the masked scales write and where they do not
   PresentedPicture presented{kW, kH};
   std::vector<uint32_t> rgb32 = std::vector<uint32_t>(static_cast<size_t>(kW) * kH);
   std::vector<uint32_t> argb;  // the source as premultiplied a8r8g8b8 for pixman OVER
+  std::vector<uint32_t> argbSmall;  // small with its alpha, the same way
   pixman_image_t* pDst = nullptr;
   pixman_image_t* pSrc = nullptr;
   pixman_image_t* pArgb = nullptr;
   pixman_image_t* pMask = nullptr;
+  pixman_image_t* pHoles = nullptr;      // holes as a8
+  pixman_image_t* pArgbSmall = nullptr;  // argbSmall, scaled × 2 with nearest sampling
   pixman_image_t* pSolid = nullptr;
   pixman_image_t* pGrey = nullptr;      // opaque grey 40, for ADD of a solid
   pixman_image_t* pHalfGrey = nullptr;  // 50 % grey, for OVER of a solid
@@ -63,16 +70,27 @@ struct Scene {
     std::mt19937 rng(1234);
     for (int y = 0; y < kH / 2; ++y)
       for (int x = 0; x < small.Pitch(); ++x) small.Row(y)[x] = static_cast<uint8_t>(rng());
+    argbSmall.resize(static_cast<size_t>(kW / 2) * (kH / 2));
+    for (int y = 0; y < kH / 2; ++y)
+      for (int x = 0; x < kW / 2; ++x) {
+        const uint32_t a = static_cast<uint8_t>(rng()), v = rng();
+        small.alpha.Row(y)[x] = static_cast<uint8_t>(a);
+        auto pm = [a](uint32_t c) { return c * a / 255; };
+        argbSmall[static_cast<size_t>(y) * (kW / 2) + x] =
+            a << 24 | pm((v >> 16) & 255) << 16 | pm((v >> 8) & 255) << 8 | pm(v & 255);
+      }
     for (CDirectDrawSurface* s : {&dst, &src, &back})
       for (int y = 0; y < kH; ++y)
         for (int x = 0; x < s->Pitch(); ++x) s->Row(y)[x] = static_cast<uint8_t>(rng());
     mask.Create(kW, kH);
+    holes.Create(kW, kH);
     argb.resize(static_cast<size_t>(kW) * kH);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         const uint8_t a = static_cast<uint8_t>(rng());
         src.alpha.Row(y)[x] = a;
         mask.Row(y)[x] = static_cast<uint8_t>(rng());
+        holes.Row(y)[x] = rng() & 1 ? 255 : 0;
         const uint32_t v = rng();
         auto pm = [a](uint32_t c) { return c * a / 255; };
         argb[static_cast<size_t>(y) * kW + x] =
@@ -83,6 +101,7 @@ struct Scene {
     pSrc = pixman_image_create_bits(pf, kW, kH, reinterpret_cast<uint32_t*>(src.memory), src.Pitch());
     pArgb = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, argb.data(), kW * 4);
     pMask = pixman_image_create_bits(PIXMAN_a8, kW, kH, reinterpret_cast<uint32_t*>(mask.pixels), kW);
+    pHoles = pixman_image_create_bits(PIXMAN_a8, kW, kH, reinterpret_cast<uint32_t*>(holes.pixels), kW);
     pixman_color_t half = {0, 0, 0, 0x8000};
     pSolid = pixman_image_create_solid_fill(&half);
     pixman_color_t grey = {0x2828, 0x2828, 0x2828, 0xFFFF};
@@ -94,6 +113,9 @@ struct Scene {
     pixman_transform_init_scale(&half2, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
     pixman_image_set_transform(pSmall, &half2);
     pixman_image_set_filter(pSmall, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pArgbSmall = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW / 2, kH / 2, argbSmall.data(), kW / 2 * 4);
+    pixman_image_set_transform(pArgbSmall, &half2);
+    pixman_image_set_filter(pArgbSmall, PIXMAN_FILTER_NEAREST, nullptr, 0);
     pTurned = pixman_image_create_bits(pf, kW, kH, reinterpret_cast<uint32_t*>(src.memory), src.Pitch());
     pixman_f_transform_t ft;
     pixman_f_transform_init_identity(&ft);
@@ -108,7 +130,7 @@ struct Scene {
     pRgb32 = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, rgb32.data(), kW * 4);
   }
   ~Scene() {
-    for (pixman_image_t* i : {pDst, pSrc, pArgb, pMask, pSolid, pGrey, pHalfGrey, pSmall, pTurned, pRgb32})
+    for (pixman_image_t* i : {pDst, pSrc, pArgb, pMask, pHoles, pArgbSmall, pSolid, pGrey, pHalfGrey, pSmall, pTurned, pRgb32})
       pixman_image_unref(i);
   }
   PresentFrame Frame() const {
@@ -185,6 +207,21 @@ const Pair kPairs[] = {
     {"TintRect_vector", "pixman_OVER_halfsolid_rect"},
     {"Invert_vector", "pixman_ADD_solid"},
     {"BltScaled_x2", "pixman_SRC_nearest_x2"},
+    {"BltScaledAdd_x2_vector", "pixman_ADD_nearest_x2"},
+    {"BltScaledAdd_x2_sse2", "pixman_ADD_nearest_x2"},
+    {"BltScaledAdd_x2_scalar", "pixman_ADD_nearest_x2"},
+    {"BltScaledAdd_x2_masked_vector", "pixman_ADD_nearest_x2_a8"},
+    {"BltScaledAdd_x2_masked_sse2", "pixman_ADD_nearest_x2_a8"},
+    {"BltScaledAdd_x2_masked_scalar", "pixman_ADD_nearest_x2_a8"},
+    {"BltScaledMasked_x2_vector", "pixman_SRC_nearest_x2_a8"},
+    {"BltScaledMasked_x2_sse2", "pixman_SRC_nearest_x2_a8"},
+    {"BltScaledMasked_x2_scalar", "pixman_SRC_nearest_x2_a8"},
+    {"BltScaledAlpha_1_vector", "pixman_OVER_argb"},
+    {"BltScaledAlpha_1_sse2", "pixman_OVER_argb"},
+    {"BltScaledAlpha_1_scalar", "pixman_OVER_argb"},
+    {"BltScaledAlpha_x2_vector", "pixman_OVER_argb_nearest_x2"},
+    {"BltScaledAlpha_x2_sse2", "pixman_OVER_argb_nearest_x2"},
+    {"BltScaledAlpha_x2_scalar", "pixman_OVER_argb_nearest_x2"},
     {"BltRotated", "pixman_SRC_affine_nearest"},
     {"Present", "pixman_SRC_to_a8r8g8b8"},
     {"ShotConvert", "pixman_SRC_to_a8r8g8b8"},
@@ -245,6 +282,31 @@ void RegisterAll() {
     Register("BltScaled_x2", f, 2, [](Scene& s) { s.dst.BltScaled(0, 0, kW, kH, &s.small); });
     Register("pixman_SRC_nearest_x2", f, 2, [](Scene& s) {
       pixman_image_composite32(PIXMAN_OP_SRC, s.pSmall, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, kW, kH);
+    });
+    // The scaled forms of the additive blit (snow flakes), the masked copy and the alpha blit
+    // (zoomed pictures), at × 2 from the 400 × 300 picture; the masks write every other pixel at
+    // random. pixman's closest: ADD, SRC through an a8 mask and OVER of a premultiplied source,
+    // all with nearest sampling at × 2.
+    for (int path : {2, 1, 0}) {
+      const std::string p = kPathNames[path];
+      Register("BltScaledAdd_x2_" + p, f, path, [](Scene& s) { s.dst.BltScaledAdd(0, 0, kW, kH, &s.small, nullptr); });
+      Register("BltScaledAdd_x2_masked_" + p, f, path,
+               [](Scene& s) { s.dst.BltScaledAdd(0, 0, kW, kH, &s.small, &s.holes); });
+      Register("BltScaledMasked_x2_" + p, f, path, [](Scene& s) { s.dst.BltScaledMasked(0, 0, kW, kH, &s.small, &s.holes); });
+      Register("BltScaledAlpha_1_" + p, f, path, [](Scene& s) { s.dst.BltScaledAlpha(0, 0, &s.src, 1024); });
+      Register("BltScaledAlpha_x2_" + p, f, path, [](Scene& s) { s.dst.BltScaledAlpha(0, 0, &s.small, 2048); });
+    }
+    Register("pixman_ADD_nearest_x2", f, 2, [](Scene& s) {
+      pixman_image_composite32(PIXMAN_OP_ADD, s.pSmall, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, kW, kH);
+    });
+    Register("pixman_ADD_nearest_x2_a8", f, 2, [](Scene& s) {
+      pixman_image_composite32(PIXMAN_OP_ADD, s.pSmall, s.pHoles, s.pDst, 0, 0, 0, 0, 0, 0, kW, kH);
+    });
+    Register("pixman_SRC_nearest_x2_a8", f, 2, [](Scene& s) {
+      pixman_image_composite32(PIXMAN_OP_SRC, s.pSmall, s.pHoles, s.pDst, 0, 0, 0, 0, 0, 0, kW, kH);
+    });
+    Register("pixman_OVER_argb_nearest_x2", f, 2, [](Scene& s) {
+      pixman_image_composite32(PIXMAN_OP_OVER, s.pArgbSmall, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, kW, kH);
     });
     Register("BltRotated", f, 2, [](Scene& s) { s.dst.BltRotated(0, 0, kW, kH, &s.src, 85, 1229); });
     Register("pixman_SRC_affine_nearest", f, 2, [](Scene& s) {

@@ -2,7 +2,10 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <vector>
+
 #include "base/log.h"
+#include "graphics/blit_gather.h"
 #include "graphics/blit_vector.h"
 #include "graphics/cpu_features.h"
 #include "graphics/surface_internal.h"
@@ -165,40 +168,69 @@ inline __m128i StepMix(__m128i s, __m128i d, __m128i aw) {
   return StepSelect(StepMixGeneral(s, d, aw), s, d, z, f);
 }
 
+// True when one of the four 16-bit lanes of v is 0.
+inline bool AnyZeroLane16(uint64_t v) { return ((v - 0x0001000100010001ULL) & ~v & 0x8000800080008000ULL) != 0; }
+
+// Four pixels of the step rule's mix: each pixel's weight in both of its 16-bit lanes (av) and
+// 255 minus it (ia); even bytes in the low half of a lane, odd bytes in the high half, so that
+// no unpacking is needed.
+inline __m128i StepMix8888(__m128i s, __m128i d, __m128i av, __m128i ia) {
+  const __m128i lowByte = _mm_set1_epi16(0x00FF);
+  const __m128i even = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(ia, _mm_and_si128(d, lowByte)), _mm_mullo_epi16(av, _mm_and_si128(s, lowByte))), 8);
+  const __m128i odd = _mm_andnot_si128(
+      lowByte, _mm_add_epi16(_mm_mullo_epi16(ia, _mm_srli_epi16(d, 8)), _mm_mullo_epi16(av, _mm_srli_epi16(s, 8))));
+  return _mm_or_si128(even, odd);
+}
+
+// The step rules on four pixels (two steps) whose weights are the low 32 bits of a4.
+inline __m128i StepRules8888(__m128i mixed, __m128i s, __m128i d, uint32_t a4) {
+  const uint32_t lo = a4 & 0xFFFF, hi = a4 >> 16;
+  const __m128i keep = _mm_set_epi64x(hi == 0 ? -1 : 0, lo == 0 ? -1 : 0);
+  const __m128i take = _mm_set_epi64x(hi == 0xFFFF ? -1 : 0, lo == 0xFFFF ? -1 : 0);
+  return StepSelect(mixed, s, d, keep, take);
+}
+
+// Eight pixels a round, from one 64-bit load of their weights: a round of all-0 weights is
+// skipped, one of all-255 copied; the step rules are applied only when some step (two pixels)
+// has both weights 0 or both 255.
 void AlphaStepRow8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i c255 = _mm_set1_epi16(255);
-  const __m128i lowByte = _mm_set1_epi16(0x00FF);
-  const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
   int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    uint64_t a8;
+    std::memcpy(&a8, a + x, 8);
+    if (a8 == 0) continue;
+    const __m128i* in = reinterpret_cast<const __m128i*>(src + 4 * x);
+    __m128i* out = reinterpret_cast<__m128i*>(dst + 4 * x);
+    const __m128i s0 = _mm_loadu_si128(in), s1 = _mm_loadu_si128(in + 1);
+    if (a8 == ~0ULL) {
+      _mm_storeu_si128(out, s0);
+      _mm_storeu_si128(out + 1, s1);
+      continue;
+    }
+    const __m128i d0 = _mm_loadu_si128(out), d1 = _mm_loadu_si128(out + 1);
+    const __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(a8)), zero);
+    const __m128i av0 = _mm_unpacklo_epi16(a16, a16), av1 = _mm_unpackhi_epi16(a16, a16);
+    __m128i m0 = StepMix8888(s0, d0, av0, _mm_sub_epi16(c255, av0));
+    __m128i m1 = StepMix8888(s1, d1, av1, _mm_sub_epi16(c255, av1));
+    if (AnyZeroLane16(a8) || AnyZeroLane16(~a8)) {
+      m0 = StepRules8888(m0, s0, d0, static_cast<uint32_t>(a8));
+      m1 = StepRules8888(m1, s1, d1, static_cast<uint32_t>(a8 >> 32));
+    }
+    _mm_storeu_si128(out, m0);
+    _mm_storeu_si128(out + 1, m1);
+  }
   for (; x + 4 <= w; x += 4) {
     uint32_t a4;
     std::memcpy(&a4, a + x, 4);
-    if (a4 == 0) continue;
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
-    if (a4 == 0xFFFFFFFFu) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), s);
-      continue;
-    }
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * x));
-    // Each pixel's weight in both of its 16-bit lanes; even bytes in the low half of a lane,
-    // odd bytes in the high half, so that no unpacking is needed.
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * x));
     __m128i av = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a4)), zero);
     av = _mm_unpacklo_epi16(av, av);
-    const __m128i ia = _mm_sub_epi16(c255, av);
-    const __m128i even = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(ia, _mm_and_si128(d, lowByte)), _mm_mullo_epi16(av, _mm_and_si128(s, lowByte))), 8);
-    const __m128i odd = _mm_and_si128(
-        _mm_add_epi16(_mm_mullo_epi16(ia, _mm_srli_epi16(d, 8)), _mm_mullo_epi16(av, _mm_srli_epi16(s, 8))), highByte);
-    __m128i mixed = _mm_or_si128(even, odd);
-    // A step here is two pixels; the rules only matter when both weights are 0 or both 255.
-    const uint32_t lo = a4 & 0xFFFF, hi = a4 >> 16;
-    if (lo == 0 || lo == 0xFFFF || hi == 0 || hi == 0xFFFF) {
-      const __m128i keep = _mm_set_epi64x(hi == 0 ? -1 : 0, lo == 0 ? -1 : 0);
-      const __m128i take = _mm_set_epi64x(hi == 0xFFFF ? -1 : 0, lo == 0xFFFF ? -1 : 0);
-      mixed = StepSelect(mixed, s, d, keep, take);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), mixed);
+    const __m128i mixed = StepMix8888(s, d, av, _mm_sub_epi16(c255, av));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), StepRules8888(mixed, s, d, a4));
   }
   AlphaStepRowScalar<4>(dst + 4 * x, src + 4 * x, a + x, w - x);
 }
@@ -259,25 +291,201 @@ __attribute__((target("ssse3"))) void AlphaStepRow888Ssse3(uint8_t* dst, const u
   AlphaStepRowScalar<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
 }
 
-// 888 without byte shuffles: the weights of sixteen pixels are spread in memory first.
+// 888 in 16-bit lanes: a step of eight bytes is one vector of lanes. Within eight pixels (24
+// bytes, three steps) the steps' bytes belong to pixels 0 0 0 1 1 1 2 2 | 2 3 3 3 4 4 4 5 |
+// 5 5 6 6 6 7 7 7, so word shuffles of the pixels' weights give every step's weights.
+inline void StepWeights888(__m128i a, __m128i w[3]) {  // a: the weights of eight pixels
+  w[0] = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpacklo_epi64(a, a), _MM_SHUFFLE(1, 0, 0, 0)),
+                             _MM_SHUFFLE(2, 2, 1, 1));
+  w[1] = _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, _MM_SHUFFLE(3, 3, 3, 2)), _MM_SHUFFLE(1, 0, 0, 0));
+  w[2] = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpackhi_epi64(a, a), _MM_SHUFFLE(2, 2, 1, 1)),
+                             _MM_SHUFFLE(3, 3, 3, 2));
+}
+
+// One step: ((255 − a)·d + a·s) >> 8, unless all its weights are 0 (d) or all 255 (s) and the
+// rules are asked for.
+inline __m128i StepLanes(__m128i s, __m128i d, __m128i a, bool rules) {
+  const __m128i c255 = _mm_set1_epi16(255);
+  if (rules) {
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(a, _mm_setzero_si128())) == 0xFFFF) return d;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(a, c255)) == 0xFFFF) return s;
+  }
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(c255, a), d), _mm_mullo_epi16(a, s)), 8);
+}
+
+// False only when no two neighbouring pixels of the eight both have weight 0 or both 255; every
+// 888 step covers at least three pixels, so then no step can be all 0 or all 255. (The byte
+// test may flag a byte above a zero byte as well, which only costs the check.)
+inline bool MayHaveUniformStep(uint64_t a8) {
+  auto zeroBytes = [](uint64_t v) { return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL; };
+  const uint64_t zero = zeroBytes(a8), full = zeroBytes(~a8);
+  return ((zero & (zero >> 8)) | (full & (full >> 8))) != 0;
+}
+
+// Sixteen pixels (48 bytes, six steps) a round with SSE2 alone.
 void AlphaStepRow888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
-  alignas(16) uint8_t weights[48];
+  const __m128i zero = _mm_setzero_si128();
   int x = 0;
   for (; x + 16 <= w; x += 16) {
     uint64_t first, second;
     std::memcpy(&first, a + x, 8);
     std::memcpy(&second, a + x + 8, 8);
     if ((first | second) == 0) continue;
-    for (int i = 0; i < 16; ++i) weights[3 * i] = weights[3 * i + 1] = weights[3 * i + 2] = a[x + i];
+    if ((first & second) == ~0ULL) {
+      std::memcpy(dst + 3 * x, src + 3 * x, 48);
+      continue;
+    }
+    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    __m128i weights[6];
+    StepWeights888(_mm_unpacklo_epi8(a16, zero), weights);
+    StepWeights888(_mm_unpackhi_epi8(a16, zero), weights + 3);
+    const bool rules = MayHaveUniformStep(first) || MayHaveUniformStep(second);
     for (int k = 0; k < 3; ++k) {
-      uint8_t* d = dst + 3 * x + 16 * k;
-      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16 * k));
-      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-      const __m128i aw = _mm_load_si128(reinterpret_cast<const __m128i*>(weights + 16 * k));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), StepMix(sv, dv, aw));
+      __m128i* at = reinterpret_cast<__m128i*>(dst + 3 * x + 16 * k);
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16 * k));
+      const __m128i d = _mm_loadu_si128(at);
+      const __m128i lo = StepLanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), weights[2 * k], rules);
+      const __m128i hi = StepLanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), weights[2 * k + 1], rules);
+      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
     }
   }
   AlphaStepRowScalar<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
+}
+
+// ---- the scaled alpha blit's 24/32-bit rows: every byte S[s][a] + D[d][a], as AlphaTableRow.
+// A weight of 0 gives d and 255 gives s through the tables too, so groups of only those are
+// skipped or copied. ----
+
+// 8888 without unpacking: floor(v·a / 255) = (v·M) >> 16 with M = a·257 + 1, for every byte v
+// and a < 255; the low byte of a 16-bit lane is multiplied alone, the high byte in place (its
+// quotient lands in bits 8 … 15). The difference S[s][a] − S[d][a] is added to d byte by byte
+// (the result is a byte, so the wrap-around of the parts is exact). M wraps to 0 at a = 255,
+// where the result is s.
+inline __m128i TableMix8888(__m128i s, __m128i d, __m128i m) {
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  const __m128i se = _mm_mulhi_epu16(_mm_and_si128(s, low), m), de = _mm_mulhi_epu16(_mm_and_si128(d, low), m);
+  const __m128i so = _mm_andnot_si128(low, _mm_mulhi_epu16(_mm_andnot_si128(low, s), m));
+  const __m128i dO = _mm_andnot_si128(low, _mm_mulhi_epu16(_mm_andnot_si128(low, d), m));
+  const __m128i diff = _mm_or_si128(_mm_and_si128(_mm_sub_epi16(se, de), low), _mm_sub_epi16(so, dO));
+  const __m128i full = _mm_cmpeq_epi16(m, _mm_setzero_si128());
+  return _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, _mm_add_epi8(d, diff)));
+}
+
+void AlphaTable8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  const __m128i one = _mm_set1_epi16(1);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    uint64_t a8;
+    std::memcpy(&a8, a + x, 8);
+    if (a8 == 0) continue;
+    const __m128i* in = reinterpret_cast<const __m128i*>(src + 4 * x);
+    __m128i* out = reinterpret_cast<__m128i*>(dst + 4 * x);
+    const __m128i s0 = _mm_loadu_si128(in), s1 = _mm_loadu_si128(in + 1);
+    if (a8 == ~0ULL) {
+      _mm_storeu_si128(out, s0);
+      _mm_storeu_si128(out + 1, s1);
+      continue;
+    }
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(a8));
+    const __m128i m = _mm_add_epi16(_mm_unpacklo_epi8(bytes, bytes), one);  // a·257 + 1 per pixel
+    _mm_storeu_si128(out, TableMix8888(s0, _mm_loadu_si128(out), _mm_unpacklo_epi16(m, m)));
+    _mm_storeu_si128(out + 1, TableMix8888(s1, _mm_loadu_si128(out + 1), _mm_unpackhi_epi16(m, m)));
+  }
+  AlphaTableRow<4>(dst + 4 * x, src + 4 * x, a + x, w - x);
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+inline __m256i TableMix8888x8(__m256i s, __m256i d, __m256i m) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  const __m256i se = _mm256_mulhi_epu16(_mm256_and_si256(s, low), m), de = _mm256_mulhi_epu16(_mm256_and_si256(d, low), m);
+  const __m256i so = _mm256_andnot_si256(low, _mm256_mulhi_epu16(_mm256_andnot_si256(low, s), m));
+  const __m256i dO = _mm256_andnot_si256(low, _mm256_mulhi_epu16(_mm256_andnot_si256(low, d), m));
+  const __m256i diff = _mm256_or_si256(_mm256_and_si256(_mm256_sub_epi16(se, de), low), _mm256_sub_epi16(so, dO));
+  const __m256i full = _mm256_cmpeq_epi16(m, _mm256_setzero_si256());
+  return _mm256_blendv_epi8(_mm256_add_epi8(d, diff), s, full);
+}
+
+void AlphaTable8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  const __m128i one = _mm_set1_epi16(1);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    uint64_t a8;
+    std::memcpy(&a8, a + x, 8);
+    if (a8 == 0) continue;
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
+    __m256i* at = reinterpret_cast<__m256i*>(dst + 4 * x);
+    if (a8 == ~0ULL) {
+      _mm256_storeu_si256(at, s);
+      continue;
+    }
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(a8));
+    const __m256i m32 = _mm256_cvtepu16_epi32(_mm_add_epi16(_mm_unpacklo_epi8(bytes, bytes), one));
+    const __m256i m = _mm256_or_si256(m32, _mm256_slli_epi32(m32, 16));  // both lanes of each pixel
+    _mm256_storeu_si256(at, TableMix8888x8(s, _mm256_loadu_si256(at), m));
+  }
+  AlphaTable8888Sse2(dst + 4 * x, src + 4 * x, a + x, w - x);
+}
+#pragma GCC pop_options
+
+// 888: sixteen pixels (48 bytes) a round. 0: all weights 0, 1: all 255, 2: anything else.
+inline int RoundOfSixteen(const uint8_t* a) {
+  uint64_t first, second;
+  std::memcpy(&first, a, 8);
+  std::memcpy(&second, a + 8, 8);
+  if ((first | second) == 0) return 0;
+  return (first & second) == ~0ULL ? 1 : 2;
+}
+
+// The weights spread over the pixels' bytes by byte shuffles.
+__attribute__((target("ssse3"))) void AlphaTable888Ssse3(uint8_t* dst, const uint8_t* src, const uint8_t* a,
+                                                         int w) {
+  __m128i spreads[3];
+  LoadSpread888(spreads);
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    const int kind = RoundOfSixteen(a + x);
+    if (kind == 0) continue;
+    if (kind == 1) {
+      std::memcpy(dst + 3 * x, src + 3 * x, 48);
+      continue;
+    }
+    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    for (int k = 0; k < 3; ++k) {
+      __m128i* at = reinterpret_cast<__m128i*>(dst + 3 * x + 16 * k);
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16 * k));
+      _mm_storeu_si128(at, TableMix16(s, _mm_loadu_si128(at), _mm_shuffle_epi8(a16, spreads[k])));
+    }
+  }
+  AlphaTableRow<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
+}
+
+// Without byte shuffles: in 16-bit lanes, each eight-byte step's weights made by word shuffles
+// (StepWeights888).
+void AlphaTable888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
+  const __m128i zero = _mm_setzero_si128();
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    const int kind = RoundOfSixteen(a + x);
+    if (kind == 0) continue;
+    if (kind == 1) {
+      std::memcpy(dst + 3 * x, src + 3 * x, 48);
+      continue;
+    }
+    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    __m128i weights[6];
+    StepWeights888(_mm_unpacklo_epi8(a16, zero), weights);
+    StepWeights888(_mm_unpackhi_epi8(a16, zero), weights + 3);
+    for (int k = 0; k < 3; ++k) {
+      __m128i* at = reinterpret_cast<__m128i*>(dst + 3 * x + 16 * k);
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16 * k));
+      const __m128i d = _mm_loadu_si128(at);
+      const __m128i lo = TableMix8(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), weights[2 * k]);
+      const __m128i hi = TableMix8(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), weights[2 * k + 1]);
+      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    }
+  }
+  AlphaTableRow<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
 }
 
 AlphaRowFn PickRow(int layout, bool vector) {
@@ -294,6 +502,22 @@ AlphaRowFn PickRow(int layout, bool vector) {
     case kFormat8888:
       if (!vector) return AlphaTableRow<4>;
       return HasAvx2() ? AlphaStepRow8888Avx2 : AlphaStepRow8888Sse2;
+    default: return nullptr;
+  }
+}
+
+// The scaled alpha blit's row: the 16-bit rows are InnerAlphaBlt's (the same formula); 24/32 bits
+// use the tables.
+AlphaRowFn PickTableRow(int layout, bool vector) {
+  switch (layout) {
+    case kFormat555:
+    case kFormat565: return PickRow(layout, vector);
+    case kFormat888:
+      if (!vector) return AlphaTableRow<3>;
+      return HasSsse3() ? AlphaTable888Ssse3 : AlphaTable888Sse2;
+    case kFormat8888:
+      if (!vector) return AlphaTableRow<4>;
+      return HasAvx2() ? AlphaTable8888Avx2 : AlphaTable8888Sse2;
     default: return nullptr;
   }
 }
@@ -338,27 +562,42 @@ int CDirectDrawSurface::BltScaledAlpha(int x, int y, CDirectDrawSurface* src, in
   AddDirty(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
   const long long stepX = (static_cast<long long>(src->Width()) << 16) / dw;
   const long long stepY = (static_cast<long long>(src->Height()) << 16) / dh;
-  const BlendTables& t = GetBlendTables();
-  Dispatch(formatCode, [&]<int F>() {
-    constexpr int B = kBytes<F>;
-    for (int yy = c.dy; yy < c.dy + c.h; ++yy) {
-      const int sy = static_cast<int>(((yy - y) * stepY) >> 16);
-      const uint8_t* srow = src->Row(sy);
-      const uint8_t* arow = src->alpha.Row(sy);
-      uint8_t* drow = Row(yy);
-      for (int xx = c.dx; xx < c.dx + c.w; ++xx) {
-        const int sx = static_cast<int>(((xx - x) * stepX) >> 16);
-        const uint8_t a = arow[sx];
-        if (a == 0) continue;
-        uint8_t* dp = drow + xx * B;
-        const uint8_t* sp = srow + sx * B;
-        if constexpr (B == 2) {
-          blit::Store<F>(dp, Alpha16Pixel<F>(blit::Load<F>(sp), blit::Load<F>(dp), a));
+  const int layout = LayoutOf(formatCode);
+  const AlphaRowFn row = PickTableRow(layout, IsMmxEnabled());
+  if (!row) return kOk;
+  const int B = BytesPerPixel(layout);
+  // The source column of every destination column; a scaled row is gathered (pixels and
+  // weights) once per source row it uses.
+  std::vector<int> columns(static_cast<size_t>(c.w));
+  for (int i = 0; i < c.w; ++i) columns[static_cast<size_t>(i)] = static_cast<int>(((c.dx + i - x) * stepX) >> 16);
+  const bool unscaled = stepX == (1 << 16);
+  std::vector<uint8_t>& pixels = GatherScratch(0);
+  std::vector<uint8_t>& weights = GatherScratch(1);
+  if (!unscaled) {
+    if (pixels.size() < static_cast<size_t>(c.w) * B + 1) pixels.resize(static_cast<size_t>(c.w) * B + 1);
+    if (weights.size() < static_cast<size_t>(c.w)) weights.resize(static_cast<size_t>(c.w));
+  }
+  int gatheredSy = -1;
+  for (int yy = c.dy; yy < c.dy + c.h; ++yy) {
+    const int sy = static_cast<int>(((yy - y) * stepY) >> 16);
+    const uint8_t* in = src->Row(sy) + static_cast<ptrdiff_t>(columns[0]) * B;
+    const uint8_t* a = src->alpha.Row(sy) + columns[0];
+    if (!unscaled) {
+      if (sy != gatheredSy) {
+        if (layout == kFormat8888) {
+          GatherPixelsAndBytes(pixels.data(), weights.data(), src->Row(sy), src->alpha.Row(sy), columns.data(), c.w);
         } else {
-          for (int k = 0; k < B; ++k) dp[k] = TableBlend(t, sp[k], dp[k], a);
+          Dispatch(layout, [&]<int F>() {
+            GatherPixels<kBytes<F>>(pixels.data(), src->Row(sy), src->Width(), columns.data(), c.w);
+          });
+          GatherBytes(weights.data(), src->alpha.Row(sy), columns.data(), c.w);
         }
+        gatheredSy = sy;
       }
+      in = pixels.data();
+      a = weights.data();
     }
-  });
+    row(Row(yy) + static_cast<ptrdiff_t>(c.dx) * B, in, a, c.w);
+  }
   return kOk;
 }

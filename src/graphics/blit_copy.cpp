@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphics/blit_gather.h"
 #include "graphics/blit_vector.h"
 #include "graphics/cpu_features.h"
 #include "graphics/surface_internal.h"
@@ -162,27 +163,130 @@ AddRowFn PickAddRow() {
   return AddRowVector<F>;
 }
 
+// ---- rows of the masked scales: the destination pixel is written only where the mask byte
+// is 0 (a copy, or the additive blend of a source pixel that is not the key) ----
+using MaskedRowFn = void (*)(uint8_t* out, const uint8_t* in, const uint8_t* m, int w);
+
+template <int F, ScaleMode M>
+void MaskedRowScalar(uint8_t* out, const uint8_t* in, const uint8_t* m, int w) {
+  constexpr int B = kBytes<F>;
+  for (int x = 0; x < w; ++x) {
+    if (m[x] != 0) continue;
+    if constexpr (M == ScaleMode::kAdd) {
+      const uint32_t v = Load<F>(in + B * x);
+      if (!IsKey<F>(v)) Store<F>(out + B * x, AddSaturated<F>(v, Load<F>(out + B * x)));
+    } else {
+      CopyPixel<F>(out + B * x, in + B * x);
+    }
+  }
+}
+
+// One vector of pixels: where take is set, the source (or the saturated sum of a source pixel
+// that is not the key); elsewhere the destination.
+template <int F, ScaleMode M>
+inline __m128i MaskedPixels(__m128i s, __m128i d, __m128i take) {
+  if constexpr (M == ScaleMode::kAdd) {
+    __m128i sum, key;
+    if constexpr (F == kFormat8888) {
+      s = _mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF));  // the destination keeps its fourth byte
+      key = _mm_cmpeq_epi32(s, _mm_set1_epi32(static_cast<int>(kKey24)));
+      sum = _mm_adds_epu8(s, d);
+    } else {
+      key = _mm_cmpeq_epi16(s, _mm_set1_epi16(static_cast<short>(F == kFormat555 ? kKey555 : kKey565)));
+      sum = AddFields16x8<F>(s, d);
+    }
+    take = _mm_andnot_si128(key, take);
+    s = sum;
+  }
+  return _mm_or_si128(_mm_and_si128(take, s), _mm_andnot_si128(take, d));
+}
+
+// 16- and 32-bit rows, sixteen pixels a round: one compare of sixteen mask bytes, widened to
+// the pixels' lanes. A round whose mask is nowhere 0 is left alone.
+template <int F, ScaleMode M>
+void MaskedRowVector(uint8_t* out, const uint8_t* in, const uint8_t* m, int w) {
+  constexpr int B = kBytes<F>;
+  constexpr int kVectors = B;  // sixteen pixels fill B vectors
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    const __m128i take = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x)), _mm_setzero_si128());
+    if (_mm_movemask_epi8(take) == 0) continue;
+    __m128i lanes[kVectors];
+    if constexpr (B == 2) {
+      lanes[0] = _mm_unpacklo_epi8(take, take);
+      lanes[1] = _mm_unpackhi_epi8(take, take);
+    } else {
+      const __m128i lo = _mm_unpacklo_epi8(take, take), hi = _mm_unpackhi_epi8(take, take);
+      lanes[0] = _mm_unpacklo_epi16(lo, lo);
+      lanes[1] = _mm_unpackhi_epi16(lo, lo);
+      lanes[2] = _mm_unpacklo_epi16(hi, hi);
+      lanes[3] = _mm_unpackhi_epi16(hi, hi);
+    }
+    for (int k = 0; k < kVectors; ++k) {
+      __m128i* at = reinterpret_cast<__m128i*>(out + B * x + 16 * k);
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + B * x + 16 * k));
+      _mm_storeu_si128(at, MaskedPixels<F, M>(s, _mm_loadu_si128(at), lanes[k]));
+    }
+  }
+  MaskedRowScalar<F, M>(out + B * x, in + B * x, m + x, w - x);
+}
+
+// 24-bit rows: sixteen pixels (48 bytes) a round, the mask spread over each pixel's bytes.
+template <ScaleMode M>
+__attribute__((target("ssse3"))) void MaskedRow888Ssse3(uint8_t* out, const uint8_t* in, const uint8_t* m, int w) {
+  __m128i spreads[3];
+  LoadSpread888(spreads);
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    const __m128i take = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x)), _mm_setzero_si128());
+    if (_mm_movemask_epi8(take) == 0) continue;
+    __m128i s[3], key[3];
+    for (int k = 0; k < 3; ++k) s[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x + 16 * k));
+    if constexpr (M == ScaleMode::kAdd) KeyMask888x16(s, key);
+    for (int k = 0; k < 3; ++k) {
+      __m128i* at = reinterpret_cast<__m128i*>(out + 3 * x + 16 * k);
+      const __m128i d = _mm_loadu_si128(at);
+      __m128i t = _mm_shuffle_epi8(take, spreads[k]), v = s[k];
+      if constexpr (M == ScaleMode::kAdd) {
+        t = _mm_andnot_si128(key[k], t);
+        v = _mm_adds_epu8(v, d);
+      }
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(t, v), _mm_andnot_si128(t, d)));
+    }
+  }
+  MaskedRowScalar<kFormat888, M>(out + 3 * x, in + 3 * x, m + x, w - x);
+}
+
+template <int F, ScaleMode M>
+MaskedRowFn PickMaskedRow() {
+  if (!IsMmxEnabled()) return MaskedRowScalar<F, M>;
+  if constexpr (F == kFormat888) return HasSsse3() ? MaskedRow888Ssse3<M> : MaskedRowScalar<F, M>;
+  return MaskedRowVector<F, M>;
+}
+
 // Nearest-neighbour scaling: the source column of every destination column is found once per
-// call. Unscaled rows run whole (a copy, or the additive row), and a copy whose source row is
-// the one of the row above repeats that row.
+// call. A copy writes the gathered pixels straight into the destination, and a row whose source
+// row is the one of the row above repeats that row. The masked and additive forms gather a
+// source row once (or read it in place when unscaled) and run their unscaled row code on it.
 template <int F, ScaleMode M>
 void ScaleLoop(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int dx, int dy, int dw, int dh,
                const CGrayMap* mask, const ClipResult& c) {
   constexpr int B = kBytes<F>;
   const long long stepX = (static_cast<long long>(src->Width()) << 16) / dw;
   const long long stepY = (static_cast<long long>(src->Height()) << 16) / dh;
-  std::vector<int> offsets(static_cast<size_t>(c.w));
-  for (int i = 0; i < c.w; ++i) offsets[static_cast<size_t>(i)] = static_cast<int>(((c.dx + i - dx) * stepX) >> 16) * B;
+  std::vector<int> columns(static_cast<size_t>(c.w));
+  for (int i = 0; i < c.w; ++i) columns[static_cast<size_t>(i)] = static_cast<int>(((c.dx + i - dx) * stepX) >> 16);
   const bool unscaled = stepX == (1 << 16);
-  const int firstColumn = static_cast<int>(((c.dx - dx) * stepX) >> 16);
-  const AddRowFn addRow = PickAddRow<F>();
+  const int firstColumn = columns.empty() ? 0 : columns[0];
   const size_t rowBytes = static_cast<size_t>(c.w) * B;
-  int lastSy = -1;
-  for (int y = c.dy; y < c.dy + c.h; ++y) {
-    const int sy = static_cast<int>(((y - dy) * stepY) >> 16);
-    const uint8_t* srow = src->Row(sy);
-    uint8_t* out = dst->Row(y) + c.dx * B;
-    if constexpr (M == ScaleMode::kCopy) {
+  if constexpr (M == ScaleMode::kCopy) {
+    std::vector<int> offsets(static_cast<size_t>(c.w));  // of the source pixels, in bytes
+    for (int i = 0; i < c.w; ++i) offsets[static_cast<size_t>(i)] = columns[static_cast<size_t>(i)] * B;
+    int lastSy = -1;
+    for (int y = c.dy; y < c.dy + c.h; ++y) {
+      const int sy = static_cast<int>(((y - dy) * stepY) >> 16);
+      const uint8_t* srow = src->Row(sy);
+      uint8_t* out = dst->Row(y) + c.dx * B;
       if (sy == lastSy) {
         std::memcpy(out, dst->Row(y - 1) + c.dx * B, rowBytes);
       } else if (unscaled) {
@@ -191,22 +295,26 @@ void ScaleLoop(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int dx, i
         for (int i = 0; i < c.w; ++i) CopyPixel<F>(out + i * B, srow + offsets[static_cast<size_t>(i)]);
       }
       lastSy = sy;
-    } else if constexpr (M == ScaleMode::kMasked) {
-      const uint8_t* mrow = mask->Row(y) + c.dx;
-      for (int i = 0; i < c.w; ++i)
-        if (mrow[i] == 0) CopyPixel<F>(out + i * B, srow + offsets[static_cast<size_t>(i)]);
-    } else {
-      const uint8_t* mrow = mask ? mask->Row(y) + c.dx : nullptr;
-      if (unscaled && !mrow) {
-        addRow(out, srow + firstColumn * B, c.w);
-        continue;
+    }
+  } else {
+    const MaskedRowFn maskedRow = PickMaskedRow<F, M>();
+    const AddRowFn addRow = PickAddRow<F>();
+    std::vector<uint8_t>& gathered = GatherScratch(0);
+    if (!unscaled && gathered.size() < rowBytes + 1) gathered.resize(rowBytes + 1);
+    int gatheredSy = -1;
+    for (int y = c.dy; y < c.dy + c.h; ++y) {
+      const int sy = static_cast<int>(((y - dy) * stepY) >> 16);
+      const uint8_t* in = src->Row(sy) + firstColumn * B;
+      if (!unscaled) {
+        if (sy != gatheredSy) GatherPixels<B>(gathered.data(), src->Row(sy), src->Width(), columns.data(), c.w);
+        gatheredSy = sy;
+        in = gathered.data();
       }
-      for (int i = 0; i < c.w; ++i) {
-        if (mrow && mrow[i] != 0) continue;
-        const uint8_t* sp = srow + offsets[static_cast<size_t>(i)];
-        uint32_t v = Load<F>(sp);
-        if (!IsKey<F>(v)) Store<F>(out + i * B, AddSaturated<F>(v, Load<F>(out + i * B)));
-      }
+      uint8_t* out = dst->Row(y) + c.dx * B;
+      if (mask)
+        maskedRow(out, in, mask->Row(y) + c.dx, c.w);
+      else
+        addRow(out, in, c.w);
     }
   }
 }

@@ -50,23 +50,34 @@ struct Tinter {
 
 // The table blend with a constant colour is S[c][a] + d − S[d][a]: the colour's share is one
 // constant per byte, and the picture keeps d − floor(d·a / 255). The sum never exceeds 255.
-inline __m128i KeptShare(__m128i d, __m128i a16) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
-  lo = _mm_sub_epi16(lo, Div255x8(_mm_mullo_epi16(lo, a16)));
-  hi = _mm_sub_epi16(hi, Div255x8(_mm_mullo_epi16(hi, a16)));
-  return _mm_packus_epi16(lo, hi);
+//
+// floor(d·a / 255) = (d·M) >> 16 with M = ceil(a·65536 / 255), for every byte d and a < 255
+// (the error d·(M − a·65536/255) / 65536 stays below 1/255, the smallest distance of d·a/255
+// to the next integer). One multiply-high per 16-bit lane gives it without unpacking: the low
+// byte alone, and the high byte in place, whose quotient lands in bits 8 … 15. At a = 255 the
+// picture keeps nothing, which the keep mask (all zero then) gives.
+struct KeptShareFactors {
+  uint16_t m = 0;
+  uint8_t keep = 0xFF;
+  explicit KeptShareFactors(int a)
+      : m(static_cast<uint16_t>(a < 255 ? (static_cast<uint32_t>(a) * 65536 + 254) / 255 : 0)),
+        keep(a < 255 ? 0xFF : 0) {}
+};
+
+inline __m128i KeptShare(__m128i d, __m128i m, __m128i keep) {
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  const __m128i even = _mm_mulhi_epu16(_mm_and_si128(d, low), m);
+  const __m128i odd = _mm_andnot_si128(low, _mm_mulhi_epu16(_mm_andnot_si128(low, d), m));
+  return _mm_and_si128(keep, _mm_sub_epi8(d, _mm_or_si128(even, odd)));
 }
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
-inline __m256i KeptShare32(__m256i d, __m256i a16) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i magic = _mm256_set1_epi16(static_cast<short>(0x8081));
-  auto keep = [&](__m256i v) {
-    return _mm256_sub_epi16(v, _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(v, a16), magic), 7));
-  };
-  return _mm256_packus_epi16(keep(_mm256_unpacklo_epi8(d, zero)), keep(_mm256_unpackhi_epi8(d, zero)));
+inline __m256i KeptShare32(__m256i d, __m256i m, __m256i keep) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  const __m256i even = _mm256_mulhi_epu16(_mm256_and_si256(d, low), m);
+  const __m256i odd = _mm256_andnot_si256(low, _mm256_mulhi_epu16(_mm256_andnot_si256(low, d), m));
+  return _mm256_and_si256(keep, _mm256_sub_epi8(d, _mm256_or_si256(even, odd)));
 }
 #pragma GCC pop_options
 
@@ -93,21 +104,25 @@ void TintRowVector(uint8_t* p, int w, const Tinter<F>& tint) {
     }
   } else if constexpr (F == kFormat8888) {
     const __m128i share = _mm_set1_epi32(static_cast<int>(tint.ColourShares()));
-    const __m128i a = _mm_set1_epi16(tint.w8);
-    for (; x + 4 <= w; x += 4) {
+    const KeptShareFactors kept(tint.w8);
+    const __m128i m = _mm_set1_epi16(static_cast<short>(kept.m)), keep = _mm_set1_epi8(static_cast<char>(kept.keep));
+    for (; x + 8 <= w; x += 8) {
       __m128i* at = reinterpret_cast<__m128i*>(p + 4 * x);
-      _mm_storeu_si128(at, _mm_add_epi8(KeptShare(_mm_loadu_si128(at), a), share));
+      const __m128i d0 = _mm_loadu_si128(at), d1 = _mm_loadu_si128(at + 1);
+      _mm_storeu_si128(at, _mm_add_epi8(KeptShare(d0, m, keep), share));
+      _mm_storeu_si128(at + 1, _mm_add_epi8(KeptShare(d1, m, keep), share));
     }
   } else {
     alignas(16) uint8_t pattern[48];
     for (int i = 0; i < 48; ++i) pattern[i] = tint.t->src[tint.colour8[i % 3]][tint.w8];
     __m128i share[3];
     for (int k = 0; k < 3; ++k) share[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16 * k));
-    const __m128i a = _mm_set1_epi16(tint.w8);
+    const KeptShareFactors kept(tint.w8);
+    const __m128i m = _mm_set1_epi16(static_cast<short>(kept.m)), keep = _mm_set1_epi8(static_cast<char>(kept.keep));
     for (; x + 16 <= w; x += 16) {
       for (int k = 0; k < 3; ++k) {
         __m128i* at = reinterpret_cast<__m128i*>(p + 3 * x + 16 * k);
-        _mm_storeu_si128(at, _mm_add_epi8(KeptShare(_mm_loadu_si128(at), a), share[k]));
+        _mm_storeu_si128(at, _mm_add_epi8(KeptShare(_mm_loadu_si128(at), m, keep), share[k]));
       }
     }
   }
@@ -116,7 +131,8 @@ void TintRowVector(uint8_t* p, int w, const Tinter<F>& tint) {
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
-// TintRowVector, 32 bytes at a time.
+// TintRowVector, 32 bytes at a time, for the 16- and 32-bit formats (24-bit rows measured
+// slower with 32-byte steps than with TintRowVector's 16-byte ones).
 template <int F>
 void TintRowAvx2(uint8_t* p, int w, const Tinter<F>& tint) {
   int x = 0;
@@ -129,22 +145,13 @@ void TintRowAvx2(uint8_t* p, int w, const Tinter<F>& tint) {
     }
   } else if constexpr (F == kFormat8888) {
     const __m256i share = _mm256_set1_epi32(static_cast<int>(tint.ColourShares()));
-    const __m256i a = _mm256_set1_epi16(tint.w8);
-    for (; x + 8 <= w; x += 8) {
+    const KeptShareFactors kept(tint.w8);
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(kept.m)), keep = _mm256_set1_epi8(static_cast<char>(kept.keep));
+    for (; x + 16 <= w; x += 16) {
       __m256i* at = reinterpret_cast<__m256i*>(p + 4 * x);
-      _mm256_storeu_si256(at, _mm256_add_epi8(KeptShare32(_mm256_loadu_si256(at), a), share));
-    }
-  } else {
-    alignas(32) uint8_t pattern[96];
-    for (int i = 0; i < 96; ++i) pattern[i] = tint.t->src[tint.colour8[i % 3]][tint.w8];
-    __m256i share[3];
-    for (int k = 0; k < 3; ++k) share[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + 32 * k));
-    const __m256i a = _mm256_set1_epi16(tint.w8);
-    for (; x + 32 <= w; x += 32) {
-      for (int k = 0; k < 3; ++k) {
-        __m256i* at = reinterpret_cast<__m256i*>(p + 3 * x + 32 * k);
-        _mm256_storeu_si256(at, _mm256_add_epi8(KeptShare32(_mm256_loadu_si256(at), a), share[k]));
-      }
+      const __m256i d0 = _mm256_loadu_si256(at), d1 = _mm256_loadu_si256(at + 1);
+      _mm256_storeu_si256(at, _mm256_add_epi8(KeptShare32(d0, m, keep), share));
+      _mm256_storeu_si256(at + 1, _mm256_add_epi8(KeptShare32(d1, m, keep), share));
     }
   }
   TintRowVector<F>(p + kBytes<F> * x, w - x, tint);
@@ -155,7 +162,9 @@ template <int F>
 void TintArea(CDirectDrawSurface* s, const ClipResult& c, int weight, int red, int green, int blue) {
   constexpr int B = kBytes<F>;
   const Tinter<F> tint(red, green, blue, weight, 256 - weight, weight);
-  const auto row = !IsMmxEnabled() ? &TintRowScalar<F> : HasAvx2() ? &TintRowAvx2<F> : &TintRowVector<F>;
+  const auto row = !IsMmxEnabled()                      ? &TintRowScalar<F>
+                   : HasAvx2() && F != kFormat888 ? &TintRowAvx2<F>
+                                                  : &TintRowVector<F>;
   for (int y = c.dy; y < c.dy + c.h; ++y) row(PixelAt(s, c.dx, y, B), c.w, tint);
 }
 

@@ -109,11 +109,9 @@ inline uint32_t GetPixel(const CDirectDrawSurface& s, int x, int y) {
   return v;
 }
 
-// Random pixels and a random alpha plane in which about a third of the weights are 0 or 255,
-// so that the special cases of the blends are met as well.
-inline void Randomize(CDirectDrawSurface& s, std::mt19937& rng) {
-  for (int y = 0; y < s.Height(); ++y)
-    for (int x = 0; x < s.Width(); ++x) SetPixel(s, x, y, RandomPixel(s.formatCode, rng));
+// A random alpha plane in which about a quarter of the weights are 0 or 255, so that the special
+// cases of the blends are met as well.
+inline void RandomizeAlpha(CDirectDrawSurface& s, std::mt19937& rng) {
   for (int y = 0; y < s.alpha.height; ++y)
     for (int x = 0; x < s.alpha.width; ++x) {
       uint32_t r = rng() % 9;
@@ -125,6 +123,13 @@ inline void Randomize(CDirectDrawSurface& s, std::mt19937& rng) {
       const uint8_t v = (x / 40) % 2 ? 255 : 0;
       std::memset(s.alpha.Row(y) + x, v, 20);
     }
+}
+
+// Random pixels and a random alpha plane (RandomizeAlpha).
+inline void Randomize(CDirectDrawSurface& s, std::mt19937& rng) {
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) SetPixel(s, x, y, RandomPixel(s.formatCode, rng));
+  RandomizeAlpha(s, rng);
 }
 
 inline std::vector<uint8_t> Snapshot(const CDirectDrawSurface& s) {

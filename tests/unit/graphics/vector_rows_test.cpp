@@ -1,8 +1,10 @@
-// The vector paths of the tints, brightening, the negative and the additive unscaled blit give
-// the scalar paths' bytes in every format, on odd widths and clipped areas; nearest scaling
-// (which repeats rows and precomputes its columns) against a plain model.
+// The vector paths of the tints, brightening, the negative, the additive and masked scales and
+// the scaled alpha blit give the scalar paths' bytes in every format, on odd widths and clipped
+// areas; nearest scaling (which repeats or gathers rows and precomputes its columns) against a
+// plain model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -22,7 +24,7 @@ using fixture::Snapshot;
 struct Size {
   int w, h;
 };
-const Size kSizes[] = {{1, 1}, {7, 3}, {17, 5}, {33, 4}, {50, 3}, {64, 2}};
+const Size kSizes[] = {{1, 1}, {7, 3}, {17, 5}, {33, 4}, {50, 3}, {64, 2}, {83, 5}};
 
 uint32_t KeyOf(int format) {
   return format == kFormat555 ? kKey555 : format == kFormat565 ? kKey565 : kKey24;
@@ -75,6 +77,25 @@ std::vector<Case> Cases() {
   cases.push_back({"BltScaledAdd doubled", [](CDirectDrawSurface& d, CDirectDrawSurface& s, const CGrayMap&) {
                      d.BltScaledAdd(-1, 0, s.Width() * 2, s.Height() * 2, &s, nullptr);
                    }});
+  cases.push_back({"BltScaledAdd doubled, masked", [](CDirectDrawSurface& d, CDirectDrawSurface& s, const CGrayMap& m) {
+                     d.BltScaledAdd(-1, 0, s.Width() * 2, s.Height() * 2, &s, &m);
+                   }});
+  cases.push_back({"BltScaledAdd reduced, masked", [](CDirectDrawSurface& d, CDirectDrawSurface& s, const CGrayMap& m) {
+                     d.BltScaledAdd(2, 0, s.Width() * 2 / 3 + 1, s.Height(), &s, &m);
+                   }});
+  cases.push_back({"BltScaledMasked unscaled, clipped", [](CDirectDrawSurface& d, CDirectDrawSurface& s, const CGrayMap& m) {
+                     d.BltScaledMasked(-2, 1, s.Width(), s.Height(), &s, &m);
+                   }});
+  cases.push_back({"BltScaledMasked enlarged", [](CDirectDrawSurface& d, CDirectDrawSurface& s, const CGrayMap& m) {
+                     d.BltScaledMasked(1, -1, s.Width() * 3 / 2 + 1, s.Height() * 2, &s, &m);
+                   }});
+  for (int scale : {1024, 2048, 1500, 700})
+    cases.push_back({"BltScaledAlpha " + std::to_string(scale), [scale](CDirectDrawSurface& d, CDirectDrawSurface& s, const CGrayMap&) {
+                       d.BltScaledAlpha(scale == 1024 ? 0 : -3, scale == 2048 ? -1 : 0, &s, scale);
+                     }});
+  cases.push_back({"BltScaledAlpha unscaled, clipped", [](CDirectDrawSurface& d, CDirectDrawSurface& s, const CGrayMap&) {
+                     d.BltScaledAlpha(3, 1, &s, 1024);
+                   }});
   return cases;
 }
 
@@ -92,11 +113,14 @@ TEST(VectorRows, VectorPathsGiveTheScalarBytes) {
           Make(src, size.w, size.h, format);
           Fill(dst, 1);
           Fill(src, 2);
+          std::mt19937 rng(3);
+          fixture::RandomizeAlpha(src, rng);
+          for (int y = 1; y < size.h && size.w >= 48; y += 3) std::memset(src.alpha.Row(y) + 16, 255, 32);
+          // Random rows, and rows written nowhere and everywhere.
           CGrayMap mask;
           mask.Create(size.w, size.h);
-          std::mt19937 rng(3);
           for (int y = 0; y < size.h; ++y)
-            for (int x = 0; x < size.w; ++x) mask.Row(y)[x] = rng() % 3 == 0 ? 0 : 255;
+            for (int x = 0; x < size.w; ++x) mask.Row(y)[x] = y % 4 == 1 ? 0 : y % 4 == 3 ? 255 : rng() % 3 == 0 ? 0 : 255;
           c.run(dst, src, mask);
           results[path] = Snapshot(dst);
         }
@@ -109,42 +133,101 @@ TEST(VectorRows, VectorPathsGiveTheScalarBytes) {
   }
 }
 
+namespace {
+
+// Saturating add per colour field; the destination keeps the fourth byte of 8888.
+uint32_t ModelAdd(int format, uint32_t s, uint32_t d) {
+  if (format == kFormat555 || format == kFormat565) {
+    const int shifts[3] = {format == kFormat565 ? 11 : 10, 5, 0};
+    const uint32_t maxes[3] = {31, format == kFormat565 ? 63u : 31u, 31};
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i)
+      out |= std::min(maxes[i], ((s >> shifts[i]) & maxes[i]) + ((d >> shifts[i]) & maxes[i])) << shifts[i];
+    return out;
+  }
+  uint32_t out = d & 0xFF000000u;
+  for (int i = 0; i < 24; i += 8) out |= std::min(255u, ((s >> i) & 255) + ((d >> i) & 255)) << i;
+  return out;
+}
+
+bool IsKeyPixel(int format, uint32_t v) {
+  return format == kFormat555 ? v == kKey555 : format == kFormat565 ? v == kKey565 : (v & 0xFFFFFF) == kKey24;
+}
+
+}  // namespace
+
+// Every destination pixel of the nearest scales takes the source pixel that the 16.16 steps
+// name, in the copy, the masked copy, the additive blit with and without a mask and the alpha
+// blit, on every path.
 TEST(VectorRows, NearestScalingMatchesItsModel) {
   struct Scale {
     int dx, dy, dw, dh;
   };
+  constexpr int kDw = 71, kDh = 9, kSw = 17, kSh = 5;
   // Enlarged (rows repeat), unscaled, reduced, odd factors, clipped on every side.
-  const Scale scales[] = {{0, 0, 34, 10}, {0, 0, 17, 5}, {0, 0, 8, 2}, {-3, -2, 40, 13}, {5, 1, 23, 7}, {-9, 3, 50, 4}};
+  const Scale scales[] = {{0, 0, 34, 10}, {0, 0, 17, 5},  {0, 0, 8, 2},   {-3, -2, 40, 13},
+                          {5, 1, 23, 7},  {-9, 3, 50, 4}, {-2, 0, 75, 9}, {3, 2, 68, 5}};
+  enum Kind { kCopy, kMasked, kAdd, kAddMasked, kAlpha };
   for (int format : fixture::kAllFormats) {
     for (const Scale& sc : scales) {
-      for (bool masked : {false, true}) {
-        CDirectDrawSurface dst, src;
-        Make(dst, 31, 9, format);
-        Make(src, 17, 5, format);
-        Fill(dst, 4);
-        Fill(src, 5);
-        CGrayMap mask;
-        mask.Create(31, 9);
-        for (int y = 0; y < 9; ++y)
-          for (int x = 0; x < 31; ++x) mask.Row(y)[x] = (x + 2 * y) % 3 == 0 ? 255 : 0;
-        std::vector<uint32_t> before(31 * 9);
-        for (int y = 0; y < 9; ++y)
-          for (int x = 0; x < 31; ++x) before[y * 31 + x] = GetPixel(dst, x, y);
-        ASSERT_EQ(masked ? dst.BltScaledMasked(sc.dx, sc.dy, sc.dw, sc.dh, &src, &mask)
-                         : dst.BltScaled(sc.dx, sc.dy, sc.dw, sc.dh, &src),
-                  CDirectDrawSurface::kOk);
-        const long long stepX = (17LL << 16) / sc.dw, stepY = (5LL << 16) / sc.dh;
-        for (int y = 0; y < 9; ++y)
-          for (int x = 0; x < 31; ++x) {
-            const bool inside = x >= sc.dx && x < sc.dx + sc.dw && y >= sc.dy && y < sc.dy + sc.dh;
-            const bool drawn = inside && !(masked && mask.Row(y)[x] != 0);
-            const uint32_t want = drawn ? GetPixel(src, static_cast<int>(((x - sc.dx) * stepX) >> 16),
-                                                   static_cast<int>(((y - sc.dy) * stepY) >> 16))
-                                        : before[y * 31 + x];
-            ASSERT_EQ(GetPixel(dst, x, y), want) << "format " << format << " scale " << sc.dw << "x" << sc.dh
-                                                 << " at " << sc.dx << "," << sc.dy << (masked ? " masked" : "")
-                                                 << ": pixel " << x << "," << y;
+      for (Kind kind : {kCopy, kMasked, kAdd, kAddMasked, kAlpha}) {
+        for (int path = 0; path < 3; ++path) {
+          ScopedMmx flag(path != 0, path == 2);
+          CDirectDrawSurface dst, src;
+          Make(dst, kDw, kDh, format);
+          Make(src, kSw, kSh, format);
+          Fill(dst, 4);
+          Fill(src, 5);
+          std::mt19937 rng(9);
+          fixture::RandomizeAlpha(src, rng);
+          CGrayMap mask;
+          mask.Create(kDw, kDh);
+          for (int y = 0; y < kDh; ++y)
+            for (int x = 0; x < kDw; ++x) mask.Row(y)[x] = (x + 2 * y) % 3 == 0 || x / 20 == 2 ? 255 : 0;
+          // The alpha blit names its size by a scale of 1024ths; its model is the per-pixel
+          // blend of the source pixel onto a copy of the destination.
+          const int scale = sc.dw * 1024 / kSw;
+          const int dw = kind == kAlpha ? kSw * scale / 1024 : sc.dw, dh = kind == kAlpha ? kSh * scale / 1024 : sc.dh;
+          CDirectDrawSurface model;
+          Make(model, kDw, kDh, format);
+          model.Blt(0, 0, kDw, kDh, &dst, 0, 0, 0);
+          std::vector<uint32_t> before(kDw * kDh);
+          for (int y = 0; y < kDh; ++y)
+            for (int x = 0; x < kDw; ++x) before[y * kDw + x] = GetPixel(dst, x, y);
+          int r = 0;
+          switch (kind) {
+            case kCopy: r = dst.BltScaled(sc.dx, sc.dy, sc.dw, sc.dh, &src); break;
+            case kMasked: r = dst.BltScaledMasked(sc.dx, sc.dy, sc.dw, sc.dh, &src, &mask); break;
+            case kAdd: r = dst.BltScaledAdd(sc.dx, sc.dy, sc.dw, sc.dh, &src, nullptr); break;
+            case kAddMasked: r = dst.BltScaledAdd(sc.dx, sc.dy, sc.dw, sc.dh, &src, &mask); break;
+            case kAlpha: r = dst.BltScaledAlpha(sc.dx, sc.dy, &src, scale); break;
           }
+          ASSERT_EQ(r, CDirectDrawSurface::kOk);
+          const long long stepX = (static_cast<long long>(kSw) << 16) / dw, stepY = (static_cast<long long>(kSh) << 16) / dh;
+          for (int y = 0; y < kDh; ++y)
+            for (int x = 0; x < kDw; ++x) {
+              const bool inside = x >= sc.dx && x < sc.dx + dw && y >= sc.dy && y < sc.dy + dh;
+              const bool masked = (kind == kMasked || kind == kAddMasked) && mask.Row(y)[x] != 0;
+              const uint32_t old = before[y * kDw + x];
+              uint32_t want = old;
+              if (inside && !masked) {
+                const int sx = static_cast<int>(((x - sc.dx) * stepX) >> 16), sy = static_cast<int>(((y - sc.dy) * stepY) >> 16);
+                const uint32_t value = GetPixel(src, sx, sy);
+                if (kind == kCopy || kind == kMasked) {
+                  want = value;
+                } else if (kind == kAlpha) {
+                  ScopedMmx scalar(false);
+                  ASSERT_EQ(model.InnerAlphaBlt(x, y, 1, 1, &src, sx, sy), CDirectDrawSurface::kOk);
+                  want = GetPixel(model, x, y);
+                } else if (!IsKeyPixel(format, value)) {
+                  want = ModelAdd(format, value, old);
+                }
+              }
+              ASSERT_EQ(GetPixel(dst, x, y), want) << "format " << format << " kind " << kind << " path " << path
+                                                   << " scale " << dw << "x" << dh << " at " << sc.dx << "," << sc.dy
+                                                   << ": pixel " << x << "," << y;
+            }
+        }
       }
     }
   }
