@@ -66,6 +66,8 @@ void ConstTableVector(uint8_t* out, const uint8_t* back, const uint8_t* front, i
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
+// Each row clears the upper halves of the vector registers before its last pixels go through
+// the 128-bit code: left dirty, they slow that code down many times over on short rows.
 template <int B>
 void ConstTableAvx2(uint8_t* out, const uint8_t* back, const uint8_t* front, int w,
                                                     int alpha) {
@@ -77,6 +79,7 @@ void ConstTableAvx2(uint8_t* out, const uint8_t* back, const uint8_t* front, int
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(back + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), TableMix32(f, b, a));
   }
+  _mm256_zeroupper();
   ConstTableBytes(out + i, back + i, front + i, n - i, alpha);
 }
 
@@ -90,6 +93,7 @@ void Const16Avx2(uint8_t* out, const uint8_t* back, const uint8_t* front, int w,
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(back + 2 * x));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * x), Mix16x16<F>(f, b, wf, wb));
   }
+  _mm256_zeroupper();
   Const16Vector<F>(out + 2 * x, back + 2 * x, front + 2 * x, w - x, alpha);
 }
 #pragma GCC pop_options
@@ -190,6 +194,7 @@ void Mask8888Avx2(uint8_t* out, const uint8_t* before, const uint8_t* after,
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + 4 * x));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), TableMix32(a, b, mw));
   }
+  _mm256_zeroupper();
   Mask8888Vector(out + 4 * x, before + 4 * x, after + 4 * x, m + x, w - x);
 }
 
@@ -205,6 +210,7 @@ void Mask16Avx2(uint8_t* out, const uint8_t* before, const uint8_t* after, const
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + 2 * x));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * x), Mix16x16<F>(a, b, wt, _mm256_sub_epi16(c256, wt)));
   }
+  _mm256_zeroupper();
   Mask16Vector<F>(out + 2 * x, before + 2 * x, after + 2 * x, m + x, w - x);
 }
 #pragma GCC pop_options
