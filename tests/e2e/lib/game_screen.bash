@@ -211,3 +211,50 @@ gs_lit() { echo "${GS_M[$1]:-}" | awk '{print $4}'; }
 
 # in_range V LO HI
 in_range() { [ -n "$1" ] && [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; }
+
+# gs_choice_scripts: the two choice scripts of the input tests, written into $WORK.
+# - text.txt: a page, then a text choice of records 0, 1 and 3 (branch 10, 11 or 13), then a last
+#   page. The text layer is at (46, 432), so the lines' rectangles lie at y 441–462, 471–492 and
+#   501–522 on the screen, from x 46 to 498 (a short text still reaches x 452 of the layer).
+# - picture.txt: a page, then a picture choice on mask.bmp (left half branch 1, right half 2),
+#   then a last page.
+gs_choice_scripts() {
+  cat > "$WORK/text.txt" <<'S'
+<WinClear>
+えらんでください<KW>
+<SltAdd 0,c0,ひとつめ>
+<SltAdd 1,c1,ふたつめ>
+<SltAdd 3,c3,よっつめ>
+<SltRun>
+[c0]
+<Mov branch,10>
+<Jump done>
+[c1]
+<Mov branch,11>
+<Jump done>
+[c3]
+<Mov branch,13>
+[done]
+<SltDel all>
+<WinClear>
+あと<KW>
+#
+S
+  cat > "$WORK/picture.txt" <<'S'
+<WinClear>
+えらぶ<KW>
+<SltMaskSet mask.bmp>
+<SltMaskAdd 0,left,255,0,0>
+<SltMaskAdd 1,right,0,0,255>
+<SltMaskRun>
+[left]
+<Mov branch,1>
+<Jump done>
+[right]
+<Mov branch,2>
+[done]
+<SltMaskDel all>
+<KW>
+#
+S
+}
