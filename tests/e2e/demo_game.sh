@@ -9,7 +9,9 @@ game="$WORK/game"
 demo_copy "$game"
 
 # play NAME LINE_Y STRIP_Y: clicks on text choice line LINE_Y and picture choice strip STRIP_Y
-# until the story ends, and on the first command of the schedule days; shots along the way.
+# until the story ends, and on the first command of the schedule days; shots along the way. The
+# longest branch reaches its ending after about 140 rounds of clicks; the rounds after it fall on
+# the title menu, which they leave alone.
 play() {
   local name=$1 line=$2 strip=$3
   {
@@ -25,7 +27,7 @@ play() {
     echo "shot movie.png"
     echo "wait 270"
     echo "shot first.png"
-    for i in $(seq 700); do
+    for i in $(seq 350); do
       echo "move 100 $line"
       echo "click 100 $line"
       echo "wait 4"
