@@ -338,8 +338,9 @@ TEST_F(TitleTest, ExtrasAbsentAndInertUntilUnlockedAndAvailable) {
 
 TEST_F(TitleTest, IdleMenuPlaysTheSequenceAgainUnlessTheMouseMoves) {
   ShowMenu();
-  // Mouse moves at less than 109 s apart keep the menu up.
-  for (int i = 0; i < 4; ++i) {
+  // Mouse moves at less than 109 s apart keep the menu up: the second 100 s already end past
+  // 109 s after the menu appeared, so they show that the first move started the count anew.
+  for (int i = 0; i < 2; ++i) {
     RunFor(100000);
     EXPECT_EQ(title.state, 9);
     Send(WM_MOUSEMOVE, 20 + i, 20);
