@@ -21,11 +21,7 @@ constexpr char kWarningCaption[] = "警告！";
 
 DialogControlSpec Control(int id, DialogControlKind kind, const char* text, int x, int y, int w, int h,
                           const char* tooltip = "", int group = 0) {
-  DialogControlSpec c;
-  c.id = id;
-  c.kind = kind;
-  c.text = text;
-  c.x = x, c.y = y, c.width = w, c.height = h;
+  DialogControlSpec c = MakeDialogControl(id, kind, text, x, y, w, h);
   c.tooltip = tooltip;
   c.group = group;
   return c;

@@ -4,6 +4,22 @@
 
 #include "platform/encoding.h"
 
+DialogControlSpec MakeDialogControl(int id, DialogControlKind kind, const char* text, int x, int y, int w, int h) {
+  DialogControlSpec c;
+  c.id = id;
+  c.kind = kind;
+  c.text = text;
+  c.x = x, c.y = y, c.width = w, c.height = h;
+  return c;
+}
+
+DialogControlSpec MakePlainList(int id, int x, int y, int w, int h) {
+  DialogControlSpec c = MakeDialogControl(id, DialogControlKind::kList, "", x, y, w, h);
+  c.checkable = false;
+  c.multiSelect = false;
+  return c;
+}
+
 const char* DialogControlKindName(DialogControlKind kind) {
   switch (kind) {
     case DialogControlKind::kButton: return "button";

@@ -34,6 +34,12 @@ struct DialogControlSpec {
   bool multiSelect = true;
 };
 
+// A control with its id, kind, text (cp932) and rectangle; every other field keeps its default,
+// to be set on the result.
+DialogControlSpec MakeDialogControl(int id, DialogControlKind kind, const char* text, int x, int y, int w, int h);
+// A list of plain rows: one row chosen at a time, nothing ticked.
+DialogControlSpec MakePlainList(int id, int x, int y, int w, int h);
+
 struct DialogTemplate {
   int id = 0;             // resource number
   std::string caption;    // cp932

@@ -50,11 +50,13 @@ void CGamepadInput::Button(IHost& host, int button, bool pressed) {
     case kPadDown: PostKey(host, VK_DOWN, pressed); break;
     case kPadLeft: PostKey(host, VK_LEFT, pressed); break;
     case kPadRight: PostKey(host, VK_RIGHT, pressed); break;
-    // Skipping is switched by the release of Ctrl: on when the shoulder goes down, off when it
-    // comes up again.
+    // Skip mode is switched by the release of Ctrl: one whole Ctrl stroke on each press, so a
+    // press switches it once, as Ctrl does, and the release switches nothing back.
     case kPadLeftShoulder:
-      PostKey(host, VK_CONTROL, true);
-      PostKey(host, VK_CONTROL, false);
+      if (pressed) {
+        PostKey(host, VK_CONTROL, true);
+        PostKey(host, VK_CONTROL, false);
+      }
       break;
     case kPadStart:
       if (pressed) host.PostMessage(Message{WM_COMMAND, kCommandSave, 0});

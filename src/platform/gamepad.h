@@ -14,7 +14,7 @@ enum GamepadButton {
   kPadY,             // the backlog
   kPadBack,          // the options
   kPadStart,         // the save screen
-  kPadLeftShoulder,  // skip while held
+  kPadLeftShoulder,  // skip mode on or off (each press)
   kPadUp,
   kPadDown,
   kPadLeft,

@@ -5,15 +5,7 @@
 #include "platform/clock.h"
 #include "screens/screen_drawing.h"
 
-CDateWindow::CDateWindow() : CMsgReceiver("CDateWindow") {
-  CTask::name = "CDateWindow::EventProc";
-  SetProc<&CDateWindow::Frame>(0);
-}
-
-CDateWindow::~CDateWindow() {
-  if (deps_.tasks && deps_.tasks->Contains(this)) deps_.tasks->Remove(this);
-  if (deps_.receivers) deps_.receivers->Forget(this);
-}
+CDateWindow::CDateWindow() : COverlayScreen("CDateWindow") { SetProc<&CDateWindow::Frame>(0); }
 
 bool CDateWindow::IsWhiteArgument(const char* argument) {
   return argument && (argument[0] == 'W' || argument[0] == 'w') && argument[1] == 0;
@@ -24,16 +16,9 @@ void CDateWindow::Start(const StoryDate& date, bool white, CWaitLink& waiter) {
   white_ = white ? 1 : 0;
   state_ = 0;
   endRequested_ = 0;
-  running_ = true;
   fadeWait_.Reset();
   CopyScreen(before_, deps_.backBuffer);
-  killRequested = 0;
-  removePending = 0;
-  suspended = 0;
-  if (deps_.gameReceiver) deps_.gameReceiver->disabled = 1;
-  if (deps_.receivers) deps_.receivers->AddReceiver(this, 0);
-  if (deps_.tasks) deps_.tasks->Add(this, kPriorityNormal);
-  waiter.WaitFor(completion_);
+  TakeOver(waiter);
 }
 
 uint32_t CDateWindow::FadeMs() const { return CutShort() ? 0 : kFadeMs; }
@@ -98,12 +83,8 @@ int CDateWindow::WndProc(HWND, UINT message, WPARAM wParam, LPARAM) {
 }
 
 void CDateWindow::End() {
-  running_ = false;
   state_ = 0;
-  killRequested = 1;
-  removePending = 1;
-  if (deps_.gameReceiver) deps_.gameReceiver->disabled = 0;
-  completion_.Signal();
+  GiveBack();
   before_.Release();
   old_.Release();
   new_.Release();

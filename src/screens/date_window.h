@@ -4,13 +4,11 @@
 #pragma once
 #include <cstdint>
 
-#include "base/msg_receiver.h"
-#include "base/task.h"
 #include "graphics/surface.h"
-#include "screens/screen_deps.h"
+#include "screens/overlay_screen.h"
 #include "screens/story_date.h"
 
-class CDateWindow : public CTask, public CMsgReceiver {
+class CDateWindow : public COverlayScreen {
  public:
   static constexpr uint32_t kFadeMs = 1000;
   static constexpr uint32_t kHoldMs = 1000;
@@ -19,8 +17,6 @@ class CDateWindow : public CTask, public CMsgReceiver {
   static constexpr int kWeekdayX = 264, kWeekdayY = 230;
 
   CDateWindow();
-  ~CDateWindow() override;
-  void SetDeps(const ScreenDeps& deps) { deps_ = deps; }
 
   // Shows the card for the date and links the waiter (the game screen) to its end. The back
   // buffer as it is now is what the card fades back to.
@@ -35,23 +31,16 @@ class CDateWindow : public CTask, public CMsgReceiver {
   void DrawCard(CDirectDrawSurface* target) const;
 
   int State() const { return state_; }
-  bool Running() const { return running_; }
-  bool WaitingForFade() const { return fadeWait_.waiting != 0; }
-  CWaitLink& Completion() { return completion_; }
 
  private:
   uint32_t FadeMs() const;
   bool CutShort() const;
   void End();
 
-  ScreenDeps deps_;
   StoryDate date_;
   int white_ = 0;
   int state_ = 0;
-  bool running_ = false;
   int endRequested_ = 0;
   uint32_t holdStart_ = 0;
   CDirectDrawSurface before_, old_, new_;
-  CWaitLink fadeWait_;
-  CWaitLink completion_;
 };

@@ -3,6 +3,7 @@
 #include "screens/mode_bgm.h"
 #include "screens/mode_cg.h"
 #include "screens/mode_scene.h"
+#include "screens/screen_drawing.h"
 
 // The special story's button sits at the bottom right, the size of the back button; it is only
 // there when the application offers a special story.
@@ -40,10 +41,7 @@ CExtraMenu::ButtonId CExtraMenu::HitTest(int x, int y) const {
 }
 
 void CExtraMenu::Compose(CDirectDrawSurface& into) {
-  if (background.HasPixels())
-    into.Blt(0, 0, into.Width(), into.Height(), &background, 0, 0, 0);
-  else
-    into.FillRect(0, 0, into.Width(), into.Height(), 0, 0, 0);
+  DrawBackground(into, &background);
   if (!parts.HasPixels()) return;
   for (const Button& b : kButtons) {
     if (b.id != hovered) continue;
@@ -105,19 +103,11 @@ void CExtraMenu::BackToTitle() {
 
 int CExtraMenu::WndProc(HWND, UINT message, WPARAM, LPARAM lParam) {
   if (!Running() || WaitingForTask() || state != kStateMenu) return 0;
-  switch (message) {
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-      TrackCursor(lParam);
-      hovered = HitTest(cursorX, cursorY);
-      if (message == WM_LBUTTONDOWN) pressed = 1;
-      if (message == WM_LBUTTONUP) {
-        pressed = 0;
-        if (hovered != kNone) state = kStateAct;
-      }
+  switch (FollowButtons(message, lParam, hovered, pressed, [this](int x, int y) { return HitTest(x, y); })) {
+    case kLeftReleased:
+      if (hovered != kNone) state = kStateAct;
       break;
-    case WM_RBUTTONUP: BackToTitle(); break;
+    case kRightReleased: BackToTitle(); break;
     default: break;
   }
   return 0;

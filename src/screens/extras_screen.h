@@ -90,5 +90,26 @@ class CExtrasScreen : public CTask, public CMsgReceiver {
   // Takes the cursor position from a mouse message.
   void TrackCursor(LPARAM lParam);
 
+  enum MouseEvent { kOtherMessage, kMouseMoved, kLeftReleased, kRightReleased };
+  // The mouse over a screen of buttons: a move or the left button takes the cursor, the button
+  // under it (hit(x, y)) and the pressed look (1 while the left button is down); says which
+  // button was let go.
+  template <class Id, class Hit>
+  MouseEvent FollowButtons(UINT message, LPARAM lParam, Id& hovered, int& pressed, Hit hit) {
+    switch (message) {
+      case WM_MOUSEMOVE:
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONUP:
+        TrackCursor(lParam);
+        hovered = hit(cursorX, cursorY);
+        if (message == WM_LBUTTONDOWN) pressed = 1;
+        if (message != WM_LBUTTONUP) return kMouseMoved;
+        pressed = 0;
+        return kLeftReleased;
+      case WM_RBUTTONUP: return kRightReleased;
+      default: return kOtherMessage;
+    }
+  }
+
   ExtrasDeps deps_;
 };

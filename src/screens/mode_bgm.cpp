@@ -3,6 +3,7 @@
 #include <string>
 
 #include "screens/extra_tables.h"
+#include "screens/screen_drawing.h"
 
 const CModeBgm::Button CModeBgm::kButtons[kTracks + 1] = {
     {2, 60, 425, false, 96, 140, true, false, 0, 0, 365, 45, 60, 95},
@@ -45,10 +46,7 @@ int CModeBgm::HitTest(int x, int y) {
 }
 
 void CModeBgm::Compose(CDirectDrawSurface& into) {
-  if (background.HasPixels())
-    into.Blt(0, 0, into.Width(), into.Height(), &background, 0, 0, 0);
-  else
-    into.FillRect(0, 0, into.Width(), into.Height(), 0, 0, 0);
+  DrawBackground(into, &background);
   if (!parts.HasPixels()) return;
   for (const Button& b : kButtons) {
     bool isPlaying = b.id >= kFirstTrackButton && b.id - kFirstTrackButton == playing;
@@ -82,19 +80,9 @@ void CModeBgm::End() {
 
 int CModeBgm::WndProc(HWND, UINT message, WPARAM, LPARAM lParam) {
   if (!Running() || WaitingForTask() || state != kStateRoom) return 0;
-  switch (message) {
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-      TrackCursor(lParam);
-      hovered = HitTest(cursorX, cursorY);
-      if (message == WM_LBUTTONDOWN) pressed = 1;
-      if (message == WM_LBUTTONUP) {
-        pressed = 0;
-        Release(hovered);
-      }
-      break;
-    case WM_RBUTTONUP: End(); break;
+  switch (FollowButtons(message, lParam, hovered, pressed, HitTest)) {
+    case kLeftReleased: Release(hovered); break;
+    case kRightReleased: End(); break;
     default: break;
   }
   return 0;

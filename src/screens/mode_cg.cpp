@@ -7,7 +7,7 @@
 #include "effects/transitions/scroll.h"
 #include "screens/extra_tables.h"
 
-CModeCg::CModeCg() : CExtrasScreen("CModeCg") {}
+CModeCg::CModeCg() : CThumbnailScreen("CModeCg", "cgview") {}
 
 bool CModeCg::StartCg(CWaitLink* waiter) {
   if (!deps_.tasks || !deps_.screen || !deps_.tables) return false;
@@ -16,7 +16,7 @@ bool CModeCg::StartCg(CWaitLink* waiter) {
   LoadPicture(parts, "cg_scene_parts.bmp");
   viewedEntry = -1;
   panPending = 0;
-  click_ = 0;
+  TakeClick();
   ShowPage(1);
   return true;
 }
@@ -32,18 +32,6 @@ bool CModeCg::Unlocked(int entry) const {
   for (const ExtraPicture& p : e->pictures)
     if (deps_.pictureSeen((std::string(p.name) + ".bmp").c_str())) return true;
   return false;
-}
-
-void CModeCg::ShowPage(int page) {
-  pages.page = std::clamp(page, 1, pages.Pages());
-  pagePicture.Release();
-  LoadPicture(pagePicture, ("cgview" + std::to_string(pages.page) + ".bmp").c_str());
-  state = kStatePage;
-  FadeIn();
-}
-
-void CModeCg::Compose(CDirectDrawSurface& into) {
-  pages.Draw(into, &pagePicture, &parts, [this](int entry) { return Unlocked(entry); }, cursorX, cursorY);
 }
 
 void CModeCg::View(int entry) {
@@ -83,10 +71,9 @@ void CModeCg::StartPan() {
 }
 
 void CModeCg::Step() {
-  int click = click_;
-  click_ = 0;
-  if (click == 1) OnLeftRelease();
-  if (click == 2) OnRightRelease();
+  const int click = TakeClick();
+  if (click == kLeftClick) OnLeftRelease();
+  if (click == kRightClick) OnRightRelease();
   if (WaitingForTask()) return;
   switch (state) {
     case kStatePage: Redraw(); break;
@@ -108,14 +95,8 @@ void CModeCg::OnLeftRelease() {
     if (!ShowNextPicture()) state = kStateViewEnd;
     return;
   }
-  switch (CThumbnailPages::ButtonAt(clickX_, clickY_)) {
-    case CThumbnailPages::kBack: state = kStateBack; return;
-    case CThumbnailPages::kPrevious: pages.Previous(), ShowPage(pages.page); return;
-    case CThumbnailPages::kNext: pages.Next(), ShowPage(pages.page); return;
-    default: break;
-  }
-  int entry = pages.EntryAt(CThumbnailPages::ThumbnailAt(clickX_, clickY_));
-  if (entry >= 0 && Unlocked(entry)) View(entry);
+  const int entry = PageClick();
+  if (entry >= 0) View(entry);
 }
 
 // Out of a picture back to the page; on a page, out of the gallery.
@@ -126,19 +107,4 @@ void CModeCg::OnRightRelease() {
   } else if (state == kStatePage) {
     state = kStateBack;
   }
-}
-
-int CModeCg::WndProc(HWND, UINT message, WPARAM, LPARAM lParam) {
-  if (!Running() || WaitingForTask()) return 0;
-  if (state != kStatePage && state != kStateView) return 0;
-  switch (message) {
-    case WM_MOUSEMOVE: TrackCursor(lParam); break;
-    case WM_LBUTTONUP:
-      TrackCursor(lParam);
-      click_ = 1, clickX_ = cursorX, clickY_ = cursorY;
-      break;
-    case WM_RBUTTONUP: click_ = 2; break;
-    default: break;
-  }
-  return 0;
 }

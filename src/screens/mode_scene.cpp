@@ -1,6 +1,5 @@
 #include "screens/mode_scene.h"
 
-#include <algorithm>
 #include <string>
 
 #include "screens/extra_tables.h"
@@ -10,7 +9,7 @@ namespace {
 constexpr int kTitleReturnCommand = 40088, kSaveCommand = 40102, kLoadCommand = 40103, kOptionsCommand = 40087;
 }  // namespace
 
-CModeScene::CModeScene() : CExtrasScreen("CModeScene") {}
+CModeScene::CModeScene() : CThumbnailScreen("CModeScene", "scene") {}
 
 bool CModeScene::StartScene(CWaitLink* waiter) {
   if (!deps_.tasks || !deps_.screen || !deps_.tables) return false;
@@ -32,7 +31,7 @@ void CModeScene::Open(CWaitLink* waiter, int page) {
   pages.SetEntries(int(deps_.tables->scenes.size()));
   LoadPicture(parts, "cg_scene_parts.bmp");
   chosen = -1;
-  click_ = 0;
+  TakeClick();
   ShowPage(page);
 }
 
@@ -42,23 +41,10 @@ bool CModeScene::Unlocked(int entry) const {
   return variable[0] && deps_.variables->Evaluate(variable) == 1;
 }
 
-void CModeScene::ShowPage(int page) {
-  pages.page = std::clamp(page, 1, pages.Pages());
-  pagePicture.Release();
-  LoadPicture(pagePicture, ("scene" + std::to_string(pages.page) + ".bmp").c_str());
-  state = kStatePage;
-  FadeIn();
-}
-
-void CModeScene::Compose(CDirectDrawSurface& into) {
-  pages.Draw(into, &pagePicture, &parts, [this](int entry) { return Unlocked(entry); }, cursorX, cursorY);
-}
-
 void CModeScene::Step() {
-  int click = click_;
-  click_ = 0;
-  if (click == 1) OnLeftRelease();
-  if (click == 2) state = kStateBack;
+  const int click = TakeClick();
+  if (click == kLeftClick) OnLeftRelease();
+  if (click == kRightClick) state = kStateBack;
   if (WaitingForTask()) return;
   switch (state) {
     case kStatePage: Redraw(); break;
@@ -94,32 +80,12 @@ void CModeScene::End() {
 }
 
 void CModeScene::OnLeftRelease() {
-  switch (CThumbnailPages::ButtonAt(clickX_, clickY_)) {
-    case CThumbnailPages::kBack: state = kStateBack; return;
-    case CThumbnailPages::kPrevious: pages.Previous(), ShowPage(pages.page); return;
-    case CThumbnailPages::kNext: pages.Next(), ShowPage(pages.page); return;
-    default: break;
-  }
-  int entry = pages.EntryAt(CThumbnailPages::ThumbnailAt(clickX_, clickY_));
-  if (entry < 0 || !Unlocked(entry)) return;
+  const int entry = PageClick();
+  if (entry < 0) return;
   chosen = entry;
   state = kStateLeaving;
   if (deps_.after) {
     deps_.after->FillRect(0, 0, deps_.after->Width(), deps_.after->Height(), 0, 0, 0);
     CrossTo(deps_.after, kFadeMs);
   }
-}
-
-int CModeScene::WndProc(HWND, UINT message, WPARAM, LPARAM lParam) {
-  if (!Running() || WaitingForTask() || state != kStatePage) return 0;
-  switch (message) {
-    case WM_MOUSEMOVE: TrackCursor(lParam); break;
-    case WM_LBUTTONUP:
-      TrackCursor(lParam);
-      click_ = 1, clickX_ = cursorX, clickY_ = cursorY;
-      break;
-    case WM_RBUTTONUP: click_ = 2; break;
-    default: break;
-  }
-  return 0;
 }

@@ -3,12 +3,11 @@
 // the replay ends the application starts this screen again (ReturnFromScene). Back or a right
 // click switches scene mode off and returns to the extras menu.
 #pragma once
-#include "screens/extras_screen.h"
-#include "screens/thumbnail_pages.h"
+#include "screens/thumbnail_screen.h"
 
-class CModeScene : public CExtrasScreen {
+class CModeScene : public CThumbnailScreen {
  public:
-  static constexpr int kStatePage = 2, kStateBack = 4, kStateLeaving = 5;
+  static constexpr int kStateLeaving = 5;
   static constexpr const char* kExtrasMusic = "bgm008.ogg";
 
   CModeScene();
@@ -18,25 +17,17 @@ class CModeScene : public CExtrasScreen {
   // A replayed scene has ended: the screen again on the page it was left from, still holding
   // its waiter.
   bool ReturnFromScene();
-  bool Unlocked(int entry) const;
-  int WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool Unlocked(int entry) const override;
 
-  CThumbnailPages pages;
-  CDirectDrawSurface pagePicture, parts;
   // The scene chosen for replay, or −1.
   int chosen = -1;
 
  protected:
-  void Compose(CDirectDrawSurface& into) override;
   void Step() override;
 
  private:
   void Open(CWaitLink* waiter, int page);
-  void ShowPage(int page);
   void Replay();
   void End();
   void OnLeftRelease();
-
-  // A click taken by WndProc, acted on in the next frame: 1 left, 2 right.
-  int click_ = 0, clickX_ = -1, clickY_ = -1;
 };

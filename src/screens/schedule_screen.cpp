@@ -51,15 +51,7 @@ void Load(CDirectDrawSurface& into, const char* name, CArchive* archive) {
 
 }  // namespace
 
-CScheduleScreen::CScheduleScreen() : CMsgReceiver("CScheduleScreen") {
-  CTask::name = "CScheduleScreen::EventProc";
-  SetProc<&CScheduleScreen::Frame>(0);
-}
-
-CScheduleScreen::~CScheduleScreen() {
-  if (deps_.tasks && deps_.tasks->Contains(this)) deps_.tasks->Remove(this);
-  if (deps_.receivers) deps_.receivers->Forget(this);
-}
+CScheduleScreen::CScheduleScreen() : COverlayScreen("CScheduleScreen") { SetProc<&CScheduleScreen::Frame>(0); }
 
 int CScheduleScreen::HitTest(int x, int y) {
   if (x > kCommandLeft && x < kCommandRight)
@@ -139,14 +131,7 @@ void CScheduleScreen::Begin(Mode mode, CWaitLink& waiter) {
   CopyScreen(background_, deps_.backBuffer);
   CopyScreen(work_, deps_.backBuffer);
   state_ = 1;
-  running_ = true;
-  killRequested = 0;
-  removePending = 0;
-  suspended = 0;
-  if (deps_.gameReceiver) deps_.gameReceiver->disabled = 1;
-  if (deps_.receivers) deps_.receivers->AddReceiver(this, 0);
-  if (deps_.tasks) deps_.tasks->Add(this, kPriorityNormal);
-  waiter.WaitFor(completion_);
+  TakeOver(waiter);
 }
 
 void CScheduleScreen::DrawValue(int index, int x, int y) {
@@ -284,12 +269,8 @@ int CScheduleScreen::WndProc(HWND, UINT message, WPARAM, LPARAM lParam) {
 }
 
 void CScheduleScreen::End() {
-  running_ = false;
   state_ = 0;
-  killRequested = 1;
-  removePending = 1;
-  if (deps_.gameReceiver) deps_.gameReceiver->disabled = 0;
-  completion_.Signal();
+  GiveBack();
   for (CDirectDrawSurface* s : {&background_, &work_, &parameters_, &dateFrame_, &extraLabel_, &commandsNormal_,
                                 &commandsLit_, &commandsOff_, &endNormal_, &endLit_})
     s->Release();

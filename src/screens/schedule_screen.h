@@ -7,12 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "base/msg_receiver.h"
-#include "base/task.h"
 #include "graphics/surface.h"
-#include "screens/screen_deps.h"
+#include "screens/overlay_screen.h"
 
-class CScheduleScreen : public CTask, public CMsgReceiver {
+class CScheduleScreen : public COverlayScreen {
  public:
   static constexpr int kValues = 7;
   static constexpr int kCommands = 10;
@@ -25,8 +23,6 @@ class CScheduleScreen : public CTask, public CMsgReceiver {
   enum Mode { kPick = 0, kResult = 1 };
 
   CScheduleScreen();
-  ~CScheduleScreen() override;
-  void SetDeps(const ScreenDeps& deps) { deps_ = deps; }
 
   // PlayStart: the screen for a choice; PlayEnd: the changed values. Both link the waiter.
   void PlayStart(CWaitLink& waiter);
@@ -47,15 +43,12 @@ class CScheduleScreen : public CTask, public CMsgReceiver {
   // The variable names of the seven values of a set (the seventh is the extra value).
   static std::string ValueVariable(const char* prefix, int index);
 
-  bool Running() const { return running_; }
   int State() const { return state_; }
   int Hovered() const { return hovered_; }
   int Chosen() const { return chosen_; }
   bool Offered(int button) const;
   bool ShowingDifferences() const { return showDifferences_; }
   bool ValueChanged(int i) const { return changed_[i] != 0; }
-  bool WaitingForFade() const { return fadeWait_.waiting != 0; }
-  CWaitLink& Completion() { return completion_; }
 
  private:
   void Begin(Mode mode, CWaitLink& waiter);
@@ -68,9 +61,7 @@ class CScheduleScreen : public CTask, public CMsgReceiver {
   bool Skipping() const;
   void End();
 
-  ScreenDeps deps_;
   Mode mode_ = kPick;
-  bool running_ = false;
   int state_ = 0;
   int hovered_ = kNone;
   int chosen_ = kNone;
@@ -89,6 +80,4 @@ class CScheduleScreen : public CTask, public CMsgReceiver {
   CDirectDrawSurface background_, work_;
   CDirectDrawSurface parameters_, dateFrame_, extraLabel_, commandsNormal_, commandsLit_, commandsOff_, endNormal_,
       endLit_;
-  CWaitLink fadeWait_;
-  CWaitLink completion_;
 };

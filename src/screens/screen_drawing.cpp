@@ -46,6 +46,13 @@ void CrossFadeScreen(CCrossTransition* cross, CDirectDrawSurface* screen, CDirec
   cross->LinkWaiter(waiter);
 }
 
+void DrawBackground(CDirectDrawSurface& into, CDirectDrawSurface* picture) {
+  if (picture && picture->HasPixels())
+    into.Blt(0, 0, into.Width(), into.Height(), picture, 0, 0, 0);
+  else
+    into.FillRect(0, 0, into.Width(), into.Height(), 0, 0, 0);
+}
+
 void CopyScreen(CDirectDrawSurface& into, CDirectDrawSurface* source) {
   if (!source || !source->HasPixels()) return;
   if (into.HasPixels() && (into.Width() != source->Width() || into.Height() != source->Height() ||

@@ -22,6 +22,10 @@ struct TextLook {
 void DrawTextCharacters(CFontDraw& font, CDirectDrawSurface* target, const char* text, int x, int y,
                         const TextLook& look);
 
+// A screen's background: the picture from its top-left corner over the whole target, or black
+// when there is none (it could not be loaded).
+void DrawBackground(CDirectDrawSurface& into, CDirectDrawSurface* picture);
+
 // A rectangle of a picture over the target: blended by the picture's alpha plane when it has
 // one, else copied with the green colour key.
 void DrawPictureRect(CDirectDrawSurface* target, int x, int y, int w, int h, CDirectDrawSurface* picture, int sx,

@@ -1,6 +1,7 @@
 #include "screens/thumbnail_pages.h"
 
 #include "graphics/surface.h"
+#include "screens/screen_drawing.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ int CThumbnailPages::EntryAt(int place) const {
 
 void CThumbnailPages::Draw(CDirectDrawSurface& into, CDirectDrawSurface* pagePicture, CDirectDrawSurface* parts,
                            const std::function<bool(int entry)>& unlocked, int cursorX, int cursorY) const {
-  if (pagePicture && pagePicture->HasPixels())
-    into.Blt(0, 0, into.Width(), into.Height(), pagePicture, 0, 0, 0);
-  else
-    into.FillRect(0, 0, into.Width(), into.Height(), 0, 0, 0);
+  DrawBackground(into, pagePicture);
   const int hoveredPlace = ThumbnailAt(cursorX, cursorY);
   for (int place = 0; place < kPerPage; ++place) {
     int entry = EntryAt(place);

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "resources/archive.h"
+#include "screens/screen_drawing.h"
 #include "screens/timed_wait.h"
 #include "state/script_variables.h"
 
@@ -251,10 +252,7 @@ void CTitle::TitleMenu(uint32_t now) {
 void CTitle::DrawMenu() {
   CDirectDrawSurface* screen = deps_.screen;
   if (!screen || !screen->HasPixels()) return;
-  if (background.HasPixels())
-    screen->Blt(0, 0, screen->Width(), screen->Height(), &background, 0, 0, 0);
-  else
-    screen->FillRect(0, 0, screen->Width(), screen->Height(), 0, 0, 0);
+  DrawBackground(*screen, &background);
   if (buttons.HasPixels()) {
     bool extras = ExtrasShown();
     for (const Button& b : kButtons) {

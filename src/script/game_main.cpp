@@ -718,7 +718,8 @@ void CGameMain::ComposeParts() {
   ScriptState& state = deps_.engine->state;
   if (deps_.options->windowShown) deps_.window->ComposeWindowParts(&screen_, state);
   if (state.systemIcon && deps_.options->windowShown)
-    CSystemButtons::Draw(&screen_, deps_.window->Deps().winParts, buttons.hovered, deps_.options->autoMode != 0);
+    CSystemButtons::Draw(&screen_, deps_.window->Deps().winParts, buttons.hovered, deps_.options->autoMode != 0,
+                         sceneMode);
 }
 
 bool CGameMain::PartsBounds(int& left, int& top, int& right, int& bottom) {

@@ -14,21 +14,26 @@ constexpr SystemButton kButtons[CSystemButtons::kCount] = {
 
 const SystemButton& CSystemButtons::Button(int i) { return kButtons[i]; }
 
+bool CSystemButtons::Offered(const SystemButton& b, int sceneMode) {
+  return sceneMode == 0 || (b.action != 8 && b.action != 9);
+}
+
 int CSystemButtons::HitTest(int x, int y, int sceneMode) {
   if (y < kHitTop || y > kHitBottom) return -1;
   for (int i = 0; i < kCount; ++i) {
     const SystemButton& b = kButtons[i];
     if (x < b.hitLeft || x > b.hitRight) continue;
-    if (sceneMode != 0 && (b.action == 8 || b.action == 9)) return -1;
-    return i;
+    return Offered(b, sceneMode) ? i : -1;
   }
   return -1;
 }
 
-void CSystemButtons::Draw(CDirectDrawSurface* target, CDirectDrawSurface* winParts, int hovered, bool autoOn) {
+void CSystemButtons::Draw(CDirectDrawSurface* target, CDirectDrawSurface* winParts, int hovered, bool autoOn,
+                          int sceneMode) {
   if (!target || !winParts || !winParts->HasPixels()) return;
   for (int i = 0; i < kCount; ++i) {
     const SystemButton& b = kButtons[i];
+    if (!Offered(b, sceneMode)) continue;
     bool lit = i == hovered || (b.action == 10 && autoOn);
     target->InnerAlphaBlt(b.screenX, kScreenY, kWidth, kHeight, winParts, b.sourceX, lit ? kLitRow : kNormalRow);
   }

@@ -22,8 +22,13 @@ class CSystemButtons {
   static const SystemButton& Button(int i);
   // The button under (x, y), or −1. With sceneMode the save and load buttons do not count.
   static int HitTest(int x, int y, int sceneMode);
-  // Draws the bar: the hovered button lit, the auto button lit also while auto mode is on.
-  static void Draw(CDirectDrawSurface* target, CDirectDrawSurface* winParts, int hovered, bool autoOn);
+  // Whether the button takes part in this scene mode: in a recollection there is no saving or
+  // loading, so the save and load buttons are neither drawn nor hit.
+  static bool Offered(const SystemButton& b, int sceneMode);
+  // Draws the bar: the hovered button lit, the auto button lit also while auto mode is on; in a
+  // recollection (sceneMode != 0) without the save and load buttons, the scene showing through.
+  static void Draw(CDirectDrawSurface* target, CDirectDrawSurface* winParts, int hovered, bool autoOn,
+                   int sceneMode);
 
   int hovered = -1;
 };

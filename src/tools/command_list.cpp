@@ -7,15 +7,6 @@ namespace {
 
 constexpr int kStatic = -1;
 
-DialogControlSpec Control(int id, DialogControlKind kind, const char* text, int x, int y, int w, int h) {
-  DialogControlSpec c;
-  c.id = id;
-  c.kind = kind;
-  c.text = text;
-  c.x = x, c.y = y, c.width = w, c.height = h;
-  return c;
-}
-
 // What each input does, one line each: the input, then what it does.
 const char* const kLines[][2] = {
     {"左クリック", "次のページへ進む"},
@@ -42,11 +33,12 @@ const DialogTemplate& CommandListDialog() {
     t.height = 372;
     int y = 14;
     for (const auto& line : kLines) {
-      t.controls.push_back(Control(kStatic, DialogControlKind::kLabel, line[0], 16, y, 170, 22));
-      t.controls.push_back(Control(kStatic, DialogControlKind::kLabel, line[1], 196, y, 216, 22));
+      t.controls.push_back(MakeDialogControl(kStatic, DialogControlKind::kLabel, line[0], 16, y, 170, 22));
+      t.controls.push_back(MakeDialogControl(kStatic, DialogControlKind::kLabel, line[1], 196, y, 216, 22));
       y += 28;
     }
-    t.controls.push_back(Control(kCommandListClose, DialogControlKind::kButton, "閉じる", 160, y + 10, 100, 28));
+    t.controls.push_back(
+        MakeDialogControl(kCommandListClose, DialogControlKind::kButton, "閉じる", 160, y + 10, 100, 28));
     return t;
   }();
   return dialog;

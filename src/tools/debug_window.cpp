@@ -17,21 +17,9 @@ DialogTemplate CDebugWindow::Template() {
   t.height = 440;
   t.tabPages = {"変数", "スクリプト"};
   auto add = [&](int id, DialogControlKind kind, const char* text, int x, int y, int w, int h, int page) {
-    DialogControlSpec c;
-    c.id = id;
-    c.kind = kind;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.width = w;
-    c.height = h;
-    c.page = page;
-    if (kind == DialogControlKind::kList) {
-      // Plain lists: one row is chosen at a time, and nothing is ticked.
-      c.checkable = false;
-      c.multiSelect = false;
-    }
-    t.controls.push_back(c);
+    t.controls.push_back(kind == DialogControlKind::kList ? MakePlainList(id, x, y, w, h)
+                                                          : MakeDialogControl(id, kind, text, x, y, w, h));
+    t.controls.back().page = page;
     return &t.controls.back();
   };
   add(kTabs, DialogControlKind::kTabs, "", 8, 8, 544, 384, 0);

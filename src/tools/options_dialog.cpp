@@ -29,20 +29,16 @@ constexpr int kSampleCell = 21;
 
 DialogControlSpec Control(int id, DialogControlKind kind, const char* text, int x, int y, int w, int h, int page,
                           const char* tooltip = "") {
-  DialogControlSpec c;
-  c.id = id;
-  c.kind = kind;
-  c.text = text;
-  c.x = x, c.y = y, c.width = w, c.height = h;
+  DialogControlSpec c = MakeDialogControl(id, kind, text, x, y, w, h);
   c.page = page;
   c.tooltip = tooltip;
   return c;
 }
 
 DialogControlSpec PlainList(int id, int x, int y, int w, int h, int page, const char* tooltip) {
-  DialogControlSpec c = Control(id, DialogControlKind::kList, "", x, y, w, h, page, tooltip);
-  c.checkable = false;
-  c.multiSelect = false;
+  DialogControlSpec c = MakePlainList(id, x, y, w, h);
+  c.page = page;
+  c.tooltip = tooltip;
   return c;
 }
 

@@ -40,15 +40,7 @@ DialogTemplate CSurfaceView::Template() {
   t.width = kViewWidth + 16;
   t.height = kViewHeight + 72;
   auto add = [&](int id, DialogControlKind kind, const char* text, int x, int y, int w, int h) {
-    DialogControlSpec c;
-    c.id = id;
-    c.kind = kind;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.width = w;
-    c.height = h;
-    t.controls.push_back(c);
+    t.controls.push_back(MakeDialogControl(id, kind, text, x, y, w, h));
   };
   add(kPicture, DialogControlKind::kPicture, "", 8, 8, kViewWidth, kViewHeight);
   add(kInfo, DialogControlKind::kLabel, "", 8, kViewHeight + 16, kViewWidth - 100, 40);

@@ -54,19 +54,8 @@ DialogTemplate CTaskViewer::Template() {
   t.width = 712;
   t.height = 520;
   auto add = [&](int id, DialogControlKind kind, const char* text, int x, int y, int w, int h) {
-    DialogControlSpec c;
-    c.id = id;
-    c.kind = kind;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.width = w;
-    c.height = h;
-    if (kind == DialogControlKind::kList) {
-      c.checkable = false;
-      c.multiSelect = false;
-    }
-    t.controls.push_back(c);
+    t.controls.push_back(kind == DialogControlKind::kList ? MakePlainList(id, x, y, w, h)
+                                                          : MakeDialogControl(id, kind, text, x, y, w, h));
   };
   add(kTaskList, DialogControlKind::kList, "", 8, 8, 696, 170);
   add(kLayerList, DialogControlKind::kList, "", 8, 186, 360, 240);

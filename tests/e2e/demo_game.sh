@@ -3,22 +3,15 @@
 # back to the title, along each branch of its choices by scripted clicks; and from main.txt
 # directly in skip mode.
 source "$(dirname "$0")/lib/common.bash"
+source "$(dirname "$0")/lib/demo_game.bash"
 
-# The archives of this build, or those named by KRV_GAME_DATA (the sanitizer build plays the
-# archives of the normal build).
-data="${KRV_GAME_DATA:-$KRV_BUILD_DIR/game/data}"
-if [ ! -e "$data/Script.arc" ]; then
-  echo "the demo game's archives are not built; nothing to play"
-  exit 0
-fi
 game="$WORK/game"
-mkdir -p "$game"
-cp "$data"/*.arc "$game/"
-[ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$game/"
-stats() { python3 "$(dirname "$0")/lib/png_stats.py" "$@"; }
+demo_copy "$game"
 
 # play NAME LINE_Y STRIP_Y: clicks on text choice line LINE_Y and picture choice strip STRIP_Y
-# until the story ends, and on the first command of the schedule days; shots along the way.
+# until the story ends, and on the first command of the schedule days; shots along the way. The
+# longest branch reaches its ending after about 140 rounds of clicks; the rounds after it fall on
+# the title menu, which they leave alone.
 play() {
   local name=$1 line=$2 strip=$3
   {
@@ -34,7 +27,7 @@ play() {
     echo "shot movie.png"
     echo "wait 270"
     echo "shot first.png"
-    for i in $(seq 700); do
+    for i in $(seq 350); do
       echo "move 100 $line"
       echo "click 100 $line"
       echo "wait 4"

@@ -3,6 +3,7 @@
 # game of its own, a story that unlocks them, the title's extras button, and a recollection scene
 # replayed in scene mode that comes back to the recollection at its end and after the question.
 source "$(dirname "$0")/lib/common.bash"
+source "$(dirname "$0")/lib/game_screen.bash"
 stats() { python3 "$(dirname "$0")/lib/png_stats.py" "$@"; }
 mean() { stats "$@" | sed -n 1p; }
 
@@ -41,13 +42,15 @@ mkdir -p "$src"
 printf 'name,initial,min,max\r\ng_yuu_clear,0,0,1\r\nG_mem_a,0,0,2\r\nG_mem_b,0,0,2\r\ng_scene_mode,0,0,2\r\ng_scene_no,0,0,100\r\nin_scene,0,0,100\r\n' > "$src/num.csv"
 printf 'count=2\r\nmem0=s_a,G_mem_a\r\nmem1=s_b,G_mem_b\r\n' > "$src/extra_mem.csv"
 printf '<Mov g_yuu_clear,1>\r\n<Mov G_mem_a,1>\r\n<Mov G_mem_b,2>\r\n<BgSetColor 200,40,40>\r\n<UpDate Normal>\r\nおわり。<KW>\r\n#\r\n' > "$src/main.txt"
-printf '<Mov in_scene,g_scene_no>\r\n<BgSetColor 40,40,200>\r\n<UpDate Normal>\r\n回想。<KW>\r\n<WinClear>\r\nもう一度。<KW>\r\n#\r\n' > "$src/s_a.txt"
+printf '<Mov in_scene,g_scene_no>\r\n<SystemIcon ON>\r\n<BgSetColor 40,40,200>\r\n<UpDate Normal>\r\n回想。<KW>\r\n<WinClear>\r\nもう一度。<KW>\r\n#\r\n' > "$src/s_a.txt"
 cp "$src/s_a.txt" "$src/s_b.txt"
 flat_bmp "$src/title_05trial.bmp" 800 600 10 10 10
 flat_bmp "$src/app.bmp" 800 600 20 30 40
 flat_bmp "$src/scene1.bmp" 800 600 60 90 120
 flat_bmp "$src/cg_scene_parts.bmp" 448 96 200 0 200
-make_game "$WORK/small" "$src"/*.csv "$src"/*.txt "$src"/*.bmp
+# The system buttons' strip of the game-screen tests: dark blue buttons.
+gs_pictures
+make_game "$WORK/small" "$src"/*.csv "$src"/*.txt "$src"/*.bmp "$GS_PICT/WIN_PARTS.BMP"
 cat > "$WORK/small.in" <<'IN'
 wait 3
 click 400 300
@@ -103,6 +106,10 @@ check "small: the recollection page" test "$(mean "$out/page.png" 0 0 800 90)" =
 check "small: the recollection is in scene mode 0" test "$(value page.txt g_scene_mode)/$(value page.txt g_scene_no)" = "1/0"
 check "small: a scene whose variable is 2 stays locked" test "$(mean "$out/locked.png" 0 0 800 90)" = "mean 60 90 120"
 check "small: the unlocked scene plays" test "$(mean "$out/scene.png" 0 0 800 380)" = "mean 40 40 200"
+# The bar of system buttons without save (x 32) and load (x 156): the scene shows there.
+check "small: no save button in a recollection" test "$(mean "$out/scene.png" 40 580 60 8)" = "mean 40 40 200"
+check "small: no load button in a recollection" test "$(mean "$out/scene.png" 164 580 60 8)" = "mean 40 40 200"
+check "small: the backlog button is there" test "$(mean "$out/scene.png" 541 580 60 8)" = "mean 0 0 128"
 check "small: as scene 1 in scene mode" test "$(value scene.txt in_scene)/$(value scene.txt g_scene_mode)" = "1/1"
 check "small: its end returns to the recollection" test "$(mean "$out/returned.png" 0 0 800 90)" = "mean 60 90 120"
 check "small: still in scene mode there" test "$(value returned.txt g_scene_mode)/$(value returned.txt g_scene_no)" = "1/0"

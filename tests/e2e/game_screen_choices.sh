@@ -5,30 +5,7 @@
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/game_screen.bash"
 
-# Records 0, 1 and 3; the text layer is at (46, 432), so the lines' rectangles lie at y 441–462,
-# 471–492 and 501–522 on the screen, from x 46 to 498 (a short text still reaches x 452 of the
-# layer).
-cat > "$WORK/text.txt" <<'S'
-<WinClear>
-えらんでください<KW>
-<SltAdd 0,c0,ひとつめ>
-<SltAdd 1,c1,ふたつめ>
-<SltAdd 3,c3,よっつめ>
-<SltRun>
-[c0]
-<Mov branch,10>
-<Jump done>
-[c1]
-<Mov branch,11>
-<Jump done>
-[c3]
-<Mov branch,13>
-[done]
-<SltDel all>
-<WinClear>
-あと<KW>
-#
-S
+gs_choice_scripts
 # Record 0 has no label: shown, not selectable.
 cat > "$WORK/nolabel.txt" <<'S'
 <WinClear>
@@ -42,23 +19,6 @@ cat > "$WORK/nolabel.txt" <<'S'
 [c2]
 <Mov branch,12>
 [done]
-<KW>
-#
-S
-cat > "$WORK/picture.txt" <<'S'
-<WinClear>
-えらぶ<KW>
-<SltMaskSet mask.bmp>
-<SltMaskAdd 0,left,255,0,0>
-<SltMaskAdd 1,right,0,0,255>
-<SltMaskRun>
-[left]
-<Mov branch,1>
-<Jump done>
-[right]
-<Mov branch,2>
-[done]
-<SltMaskDel all>
 <KW>
 #
 S

@@ -1,45 +1,11 @@
 #!/usr/bin/env bash
 # Gamepad buttons injected at the host seam: A turns the page and picks, the d-pad moves in a
-# text choice, the stick moves the pointer across a picture choice, Start opens the save screen
-# and Back the options.
+# text choice, the stick moves the pointer across a picture choice, the left shoulder switches
+# skip mode, Start opens the save screen and Back the options.
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/game_screen.bash"
 
-cat > "$WORK/text.txt" <<'S'
-<WinClear>
-えらんでください<KW>
-<SltAdd 0,c0,ひとつめ>
-<SltAdd 1,c1,ふたつめ>
-<SltAdd 2,c2,みっつめ>
-<SltRun>
-[c0]
-<Mov branch,10>
-<Jump done>
-[c1]
-<Mov branch,11>
-<Jump done>
-[c2]
-<Mov branch,12>
-[done]
-<SltDel all>
-<WinClear>
-あと<KW>
-S
-cat > "$WORK/picture.txt" <<'S'
-<WinClear>
-えらぶ<KW>
-<SltMaskSet mask.bmp>
-<SltMaskAdd 0,left,255,0,0>
-<SltMaskAdd 1,right,0,0,255>
-<SltMaskRun>
-[left]
-<Mov branch,1>
-<Jump done>
-[right]
-<Mov branch,2>
-[done]
-<KW>
-S
+gs_choice_scripts
 gs_game "$WORK/game" "$WORK/text.txt" "$WORK/picture.txt"
 
 # ---- A passes the page, the d-pad moves in the choice, A picks ----
@@ -62,7 +28,7 @@ vars v.txt"
 done <<'CASES'
 down|down|10
 down_down|down down|11
-up_wraps|up up|12
+up_wraps|up up|13
 CASES
 # Without A the page waits: nothing is picked.
 gs_run "$WORK/game" no_a text.txt "menu 40042
@@ -97,6 +63,31 @@ stick_run stick_left "-60 0" 10
 check "stick: a little to the left, still red" test "$(gs_value stick_left v.txt branch)" = 1
 stick_run stick_dead_zone "15 0" 30
 check "stick: inside the dead zone the pointer stays" test "$(gs_value stick_dead_zone v.txt branch)" = 1
+
+# ---- the left shoulder: skip mode on at a press, and letting go does not switch it back ----
+{
+  echo "<WinClear>"
+  for i in $(seq 6); do
+    echo "ページ$i<KW>"
+    echo "<Mov flag_a,$i>"
+    echo "<WinClear>"
+  done
+  echo "おわり<KW>"
+} > "$WORK/pages.txt"
+gs_game "$WORK/skipgame" "$WORK/pages.txt"
+# name | input after the first page is shown (skip-unread on) | flag_a
+while IFS='|' read -r name input expected; do
+  gs_run "$WORK/skipgame" "$name" pages.txt "menu 40113
+wait 3
+$(echo -e "$input")
+wait 40
+vars v.txt"
+  check "shoulder: $name" test "$(gs_value "$name" v.txt flag_a)" = "$expected"
+done <<'CASES'
+held_and_let_go|pad-hold leftshoulder\nwait 2\npad-release leftshoulder|6
+tapped|pad leftshoulder|6
+not_pressed|wait 2|0
+CASES
 
 # ---- Start: the save screen; Back: the options ----
 gs_run "$WORK/game" start text.txt "wait 3

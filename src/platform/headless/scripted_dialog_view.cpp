@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dialog_controls.h"
 #include "platform/encoding.h"
 #include "platform/messages.h"
 
@@ -26,15 +27,7 @@ ScriptedDialogView::Control* ScriptedDialogView::Find(int id) {
 }
 
 const ScriptedDialogView::Control* ScriptedDialogView::Find(int id) const {
-  // Pages of a tab control may reuse an id: the control of the shown page (or outside the
-  // tabs) is the one addressed; otherwise the first with that id.
-  auto [first, last] = index_.equal_range(id);
-  if (first == last) return nullptr;
-  for (auto it = first; it != last; ++it) {
-    const Control& c = controls_[it->second];
-    if (c.spec.page == 0 || c.spec.page == tab_) return &c;
-  }
-  return &controls_[first->second];
+  return FindDialogControl(index_, controls_, id, tab_);
 }
 
 ScriptedDialogView::Control* ScriptedDialogView::Reachable(int id, DialogControlKind kind) {

@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 
+#include "platform/dialog_controls.h"
 #include "platform/encoding.h"
 #include "platform/messages.h"
 #include "platform/qt/qt_key_map.h"
@@ -191,16 +192,7 @@ QtDialogView::Control* QtDialogView::Find(int id) {
 }
 
 const QtDialogView::Control* QtDialogView::Find(int id) const {
-  // Pages of a tab control may reuse an id: the control of the shown page (or outside the
-  // tabs) is the one addressed; otherwise the first with that id.
-  auto [first, last] = index_.equal_range(id);
-  if (first == last) return nullptr;
-  const int page = CurrentTab();
-  for (auto it = first; it != last; ++it) {
-    const Control& c = controls_[it->second];
-    if (c.spec.page == 0 || c.spec.page == page) return &c;
-  }
-  return &controls_[first->second];
+  return FindDialogControl(index_, controls_, id, CurrentTab());
 }
 
 QTableWidget* QtDialogView::Table(int id) const {

@@ -13,91 +13,10 @@ usage: fx_png.py FILE QUERY...      one output line per query; a region is X,Y,W
   blend:R,G,B:R,G,B:REGION  the level L (0..255) at which the flat region is the blend
                             first x (256 - L) / 256 + second x L / 256, "none" or "mixed"
   brighten:R,G,B:REGION     the level L at which the flat region is min(255, colour + L)
-
-Rows filtered with None, Sub or Up are undone with whole-row integer arithmetic (byte-wise
-additions without carries across bytes); Average and Paeth rows fall back to a byte loop.
 """
-import struct
 import sys
-import zlib
 
-_masks = {}
-
-
-def _lanes(n):
-    if n not in _masks:
-        _masks[n] = (int.from_bytes(b"\x7f" * n, "little"), int.from_bytes(b"\x80" * n, "little"))
-    return _masks[n]
-
-
-def _add_bytes(a, b, n):
-    """Byte-wise (a + b) mod 256 of two n-byte little-endian integers."""
-    low, high = _lanes(n)
-    return ((a & low) + (b & low)) ^ ((a ^ b) & high)
-
-
-def _unfilter_sub(line, bpp):
-    n = len(line)
-    x = int.from_bytes(line, "little")
-    mask = (1 << (8 * n)) - 1
-    shift = bpp
-    while shift < n:  # prefix sums per channel by doubling
-        x = _add_bytes(x, (x << (8 * shift)) & mask, n)
-        shift *= 2
-    return bytearray(x.to_bytes(n, "little"))
-
-
-def _unfilter_slow(kind, line, prev, bpp):
-    for i in range(len(line)):
-        a = line[i - bpp] if i >= bpp else 0
-        b = prev[i]
-        if kind == 3:
-            line[i] = (line[i] + (a + b) // 2) & 255
-        else:
-            c = prev[i - bpp] if i >= bpp else 0
-            pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
-            pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-            line[i] = (line[i] + pred) & 255
-    return line
-
-
-def read_png(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise SystemExit(f"{path}: not a PNG")
-    pos, idat, width, height = 8, [], 0, 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body[:13])
-            if depth != 8 or colour != 2 or interlace != 0:
-                raise SystemExit(f"{path}: only 8-bit RGB without interlace is read")
-        elif kind == b"IDAT":
-            idat.append(body)
-        pos += 12 + length
-    raw = zlib.decompress(b"".join(idat))
-    stride = width * 3
-    if len(raw) < height * (stride + 1):
-        raise SystemExit(f"{path}: image data too short")
-    rows, prev, p = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[p], bytearray(raw[p + 1:p + 1 + stride])
-        p += 1 + stride
-        if kind == 1:
-            line = _unfilter_sub(line, 3)
-        elif kind == 2:
-            line = bytearray(_add_bytes(int.from_bytes(line, "little"), int.from_bytes(prev, "little"),
-                                        stride).to_bytes(stride, "little"))
-        elif kind in (3, 4):
-            line = _unfilter_slow(kind, line, prev, 3)
-        elif kind != 0:
-            raise SystemExit(f"{path}: unknown filter {kind}")
-        rows.append(bytes(line))
-        prev = line
-    return width, height, rows
-
+from png_rows import read_png
 
 def region(text, width, height):
     x, y, w, h = (int(v) for v in text.split(","))

@@ -112,50 +112,16 @@ gs_value() { { grep "^$3=" "$WORK/$1/$2" 2>/dev/null || true; } | cut -d= -f2; }
 # One python run serves many shots (each start costs a noticeable part of a second). Rows are
 # unfiltered only as far as the regions need, the common filters a whole row at a time.
 gs_probe() {
-  python3 - "$@" <<'PY'
-import struct, sys, zlib
+  python3 - "$(dirname "${BASH_SOURCE[0]}")" "$@" <<'PY'
+import sys
+
+sys.path.insert(0, sys.argv.pop(1))
+from png_rows import read_png
 
 BRIGHT = bytes(1 if v > 230 else 0 for v in range(256))
 
 def probe(path, regions):
-    data = open(path, "rb").read()
-    pos, idat, width, height = 8, [], 0, 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", data[pos + 8:pos + 18])
-            if depth != 8 or colour != 2:
-                raise SystemExit("only 8-bit RGB shots are read")
-        elif kind == b"IDAT":
-            idat.append(data[pos + 8:pos + 8 + length])
-        pos += 12 + length
-    raw = zlib.decompress(b"".join(idat))
-    stride = width * 3
-    last = max(y + h for _, y, _, h in regions)
-    lo = int.from_bytes(b"\x7f" * stride, "little")
-    hi = int.from_bytes(b"\x80" * stride, "little")
-    rows, prev = [], bytearray(stride)
-    for r in range(min(height, last)):
-        kind = raw[r * (stride + 1)]
-        line = bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
-        if kind == 2:  # bytewise (line + prev) mod 256 without carries between bytes
-            x, y = int.from_bytes(line, "little"), int.from_bytes(prev, "little")
-            line = bytearray((((x & lo) + (y & lo)) ^ ((x ^ y) & hi)).to_bytes(stride, "little"))
-        elif kind != 0:
-            for i in range(stride):
-                a = line[i - 3] if i >= 3 else 0
-                b = prev[i]
-                c = prev[i - 3] if i >= 3 else 0
-                if kind == 1:
-                    p = a
-                elif kind == 3:
-                    p = (a + b) // 2
-                else:
-                    pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
-                    p = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + p) & 255
-        rows.append(line)
-        prev = line
+    width, _, rows = read_png(path, max(y + h for _, y, _, h in regions) - 1)
     for x, y, w, h in regions:
         n, sums, bright = 0, [0, 0, 0], 0
         for line in rows[y:y + h]:
@@ -211,3 +177,50 @@ gs_lit() { echo "${GS_M[$1]:-}" | awk '{print $4}'; }
 
 # in_range V LO HI
 in_range() { [ -n "$1" ] && [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; }
+
+# gs_choice_scripts: the two choice scripts of the input tests, written into $WORK.
+# - text.txt: a page, then a text choice of records 0, 1 and 3 (branch 10, 11 or 13), then a last
+#   page. The text layer is at (46, 432), so the lines' rectangles lie at y 441–462, 471–492 and
+#   501–522 on the screen, from x 46 to 498 (a short text still reaches x 452 of the layer).
+# - picture.txt: a page, then a picture choice on mask.bmp (left half branch 1, right half 2),
+#   then a last page.
+gs_choice_scripts() {
+  cat > "$WORK/text.txt" <<'S'
+<WinClear>
+えらんでください<KW>
+<SltAdd 0,c0,ひとつめ>
+<SltAdd 1,c1,ふたつめ>
+<SltAdd 3,c3,よっつめ>
+<SltRun>
+[c0]
+<Mov branch,10>
+<Jump done>
+[c1]
+<Mov branch,11>
+<Jump done>
+[c3]
+<Mov branch,13>
+[done]
+<SltDel all>
+<WinClear>
+あと<KW>
+#
+S
+  cat > "$WORK/picture.txt" <<'S'
+<WinClear>
+えらぶ<KW>
+<SltMaskSet mask.bmp>
+<SltMaskAdd 0,left,255,0,0>
+<SltMaskAdd 1,right,0,0,255>
+<SltMaskRun>
+[left]
+<Mov branch,1>
+<Jump done>
+[right]
+<Mov branch,2>
+[done]
+<SltMaskDel all>
+<KW>
+#
+S
+}

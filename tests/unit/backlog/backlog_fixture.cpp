@@ -1,11 +1,8 @@
 #include "backlog_fixture.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "platform/clock.h"
-#include "resources/archive_writer.h"
 #include "text/page_text.h"
 
 namespace backlogtest {
@@ -142,21 +139,12 @@ void BacklogTest::UseSound(const std::vector<std::pair<std::string, std::vector<
   pump = std::make_unique<CVirtualSoundPump>(*sound->Device(), TimeGetTime());
   pump->InstallClockListener();
   std::vector<std::string> names;
-  for (auto& f : files) names.push_back(f.first);
-  static int serial = 0;
-  const std::string path = (::testing::TempDir().empty() ? std::string("/tmp/") : ::testing::TempDir()) +
-                           "backlog_voices_" + std::to_string(getpid()) + "_" + std::to_string(++serial) + ".arc";
-  std::string error;
-  ASSERT_TRUE(WriteArchiveFile(
-      path, names,
-      [&](size_t i, std::vector<uint8_t>& data, std::string&) {
-        data = files[i].second;
-        return true;
-      },
-      ArchiveWriteOptions{}, error))
-      << error;
-  voiceArchive.SetKey("");
-  ASSERT_TRUE(voiceArchive.Open(path.c_str()));
+  std::vector<std::vector<uint8_t>> contents;
+  for (auto& f : files) {
+    names.push_back(f.first);
+    contents.push_back(f.second);
+  }
+  ASSERT_TRUE(voiceFile.Write("backlog_voices", names, contents, voiceArchive));
   deps.sound = sound.get();
   deps.voices = &voiceArchive;
   history->SetDeps(deps);

@@ -19,6 +19,7 @@
 #include "platform/headless/wav_writer.h"
 #include "platform/messages.h"
 #include "resources/archive.h"
+#include "test_archive.h"
 #include "text/backlog_history.h"
 #include "text/backlog_ring.h"
 #include "text/font_draw.h"
@@ -81,6 +82,7 @@ class BacklogTest : public ::testing::Test {
   std::unique_ptr<CSoundManager> sound;
   std::unique_ptr<CVirtualSoundPump> pump;
   CArchive voiceArchive;
+  fixture::TestArchive voiceFile;
   std::vector<bool> weatherCalls, gameCalls;
   int pendingCalls = 0;
   std::unique_ptr<CHistory> history;

@@ -214,6 +214,60 @@ TEST_F(BacklogTest, TheVoiceOfAPageWithOnlyTheSecondVoiceIsTheSecond) {
   EXPECT_FALSE(history->VoiceChannel().IsPlaying());
 }
 
+// However the view is left, a replayed voice stops with it, and one asked for just before
+// the view went is never played: neither later nor when the backlog opens again.
+TEST_F(BacklogTest, LeavingTheViewStopsItsVoice) {
+  enum Leave { kWheelDown, kPageDown, kRightButton, kRingCleared, kScreenTakesOver };
+  const char* names[] = {"wheel down", "Page Down", "right button", "ring cleared", "another screen"};
+  for (bool played : {true, false}) {
+    for (Leave leave : {kWheelDown, kPageDown, kRightButton, kRingCleared, kScreenTakesOver}) {
+      SCOPED_TRACE(std::string(names[leave]) + (played ? ", voice playing" : ", voice only asked for"));
+      Renew();
+      UseSound({{"v.wav", SilentWav(44100 * 2)}});
+      bool takeOver = false;
+      deps.pendingActions = [&] {
+        if (takeOver) history->Close();
+      };
+      history->SetDeps(deps);
+      PageSpec spec;
+      spec.text = "あ";
+      spec.voices[0] = "v.wav";
+      Push(spec);
+      ASSERT_EQ(history->OpenBacklog(), 1);
+      Frame();
+      Mouse(WM_LBUTTONDOWN, 15, 15);
+      Mouse(WM_LBUTTONUP, 15, 15);
+      if (played) {
+        Frame();
+        ASSERT_TRUE(history->VoiceChannel().IsPlaying());
+        ASSERT_GE(history->PlayingSlot(), 0);
+      }
+      switch (leave) {
+        case kWheelDown: Wheel(-120); break;
+        case kPageDown: Key(VK_NEXT); break;
+        case kRightButton: Mouse(WM_RBUTTONUP, 400, 300); break;
+        case kRingCleared: history->Clear(); break;
+        case kScreenTakesOver:
+          takeOver = true;
+          Frame();
+          takeOver = false;
+          break;
+      }
+      ASSERT_FALSE(history->IsOpen());
+      EXPECT_FALSE(history->VoiceChannel().IsPlaying());
+      for (int i = 0; i < 3; ++i) Frame();
+      EXPECT_FALSE(history->VoiceChannel().IsPlaying());
+      if (leave == kRingCleared) Push(spec);
+      ASSERT_EQ(history->OpenBacklog(), 1);
+      for (int i = 0; i < 3; ++i) Frame();
+      EXPECT_FALSE(history->VoiceChannel().IsPlaying());
+      EXPECT_EQ(history->PlayingSlot(), -1);
+      EXPECT_EQ(Pixel(back, 8 + 5, 8 + 5), Pixel(winParts, 40 + 5, 252 + 5));  // the mark unlit
+      history->Close();
+    }
+  }
+}
+
 TEST_F(BacklogTest, TheVoiceFollowsTheVoiceVolumeAndMutes) {
   struct Case {
     int level, voiceMute, allMute;

@@ -1,6 +1,7 @@
 // BMP layouts that picture tools write besides 24 and 32 bits: palette pictures (1, 4, 8 bits,
 // run-length coded too), 16-bit pictures, the OS/2 header; all become opaque 24-bit pictures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -292,7 +293,10 @@ TEST(BmpLayouts, AnAnnouncedAlphaPlaneThatIsNotThereLeavesThePictureOpaque) {
 
 // ---- pictures as ImageMagick writes and reads them ----
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "bmp_layouts_" + name; }
+// Of this process: test runs of other checkouts on the same machine may run at the same time.
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "bmp_layouts_" + std::to_string(getpid()) + "_" + name;
+}
 
 bool HaveConvert() { return std::system("command -v convert >/dev/null 2>&1") == 0; }
 

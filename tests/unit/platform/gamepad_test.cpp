@@ -33,8 +33,8 @@ TEST(Gamepad, EveryButtonIsAMessageTheGameTakes) {
       {"down", {WM_KEYDOWN, WM_KEYUP}, VK_DOWN},
       {"left", {WM_KEYDOWN, WM_KEYUP}, VK_LEFT},
       {"right", {WM_KEYDOWN, WM_KEYUP}, VK_RIGHT},
-      // Ctrl switches skipping: once on the press, once more on the release.
-      {"leftshoulder", {WM_KEYDOWN, WM_KEYUP, WM_KEYDOWN, WM_KEYUP}, VK_CONTROL},
+      // One Ctrl stroke (skip mode on or off) for the press, nothing for the release.
+      {"leftshoulder", {WM_KEYDOWN, WM_KEYUP}, VK_CONTROL},
       {"start", {WM_COMMAND}, 40102},
       {"back", {WM_COMMAND}, 40087},
   };

@@ -243,7 +243,8 @@ TEST(Archive, ReadsFailWhenTheFileChangesUnderneath) {
   ASSERT_EQ(arc.Open(path.c_str()), 1);
   // Cut the file inside b.txt: its read comes up short and fails instead of handing back stale bytes.
   std::vector<uint8_t> bytes = restest::ReadBytes(path);
-  bytes.resize(bytes.size() - 3);
+  ASSERT_GT(bytes.size(), 3u);
+  bytes.erase(bytes.end() - 3, bytes.end());
   ASSERT_TRUE(restest::WriteBytes(path, bytes));
   EXPECT_EQ(ReadAll(arc, "a.txt"), Bytes("first"));
   char buf[32];

@@ -165,7 +165,8 @@ TEST_F(KrvarcTest, VerifyFindsDamage) {
   ASSERT_TRUE(restest::WriteBytes(dir.File("b.bin"), restest::NoiseBytes(5000, 10)));
   ASSERT_EQ(RunTool(dir, "pack '" + dir.File("t.arc") + "' --compress '" + dir.File("a.bin") + "' '" + dir.File("b.bin") + "'").code, 0);
   std::vector<uint8_t> bytes = restest::ReadBytes(dir.File("t.arc"));
-  bytes.resize(bytes.size() - 100);
+  ASSERT_GT(bytes.size(), 100u);
+  bytes.erase(bytes.end() - 100, bytes.end());
   ASSERT_TRUE(restest::WriteBytes(dir.File("t.arc"), bytes));
   Result verify = RunTool(dir, "verify '" + dir.File("t.arc") + "'");
   ExpectOneLineFailure(verify);

@@ -1,7 +1,5 @@
 #include "extras_fixture.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "bmp_fixture.h"
@@ -9,7 +7,6 @@
 #include "graphics/pixel_format.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
-#include "resources/archive_writer.h"
 
 namespace extras_fixture {
 
@@ -57,20 +54,7 @@ void ExtrasTest::SetUp() {
   // Column 0 the playing look, from x 436 the lit look.
   add("bgm_parts.bmp", Bmp32(872, 520, [](int x, int) { return x < 436 ? Colour{250, 100, 0} : Colour{250, 200, 0}; }));
 
-  static int serial = 0;
-  archivePath_ = (::testing::TempDir().empty() ? std::string("/tmp/") : ::testing::TempDir()) + "extras_pict_" +
-                 std::to_string(getpid()) + "_" + std::to_string(++serial) + ".arc";
-  std::string error;
-  ASSERT_TRUE(WriteArchiveFile(
-      archivePath_, names,
-      [&](size_t i, std::vector<uint8_t>& data, std::string&) {
-        data = files[i];
-        return true;
-      },
-      ArchiveWriteOptions{}, error))
-      << error;
-  pictures.SetKey("");
-  ASSERT_TRUE(pictures.Open(archivePath_.c_str()));
+  ASSERT_TRUE(archive_.Write("extras_pict", names, files, pictures));
 
   screen.Create(800, 600);
   before.Create(800, 600);
@@ -109,7 +93,6 @@ void ExtrasTest::SetUp() {
 void ExtrasTest::TearDown() {
   tasks.Clear();
   UseRealClock();
-  unlink(archivePath_.c_str());
 }
 
 void ExtrasTest::Frame() {

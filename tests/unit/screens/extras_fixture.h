@@ -20,7 +20,8 @@
 #include "screens/mode_bgm.h"
 #include "screens/mode_cg.h"
 #include "screens/mode_scene.h"
-#include "state/script_variables.h"
+#include "fake_variables.h"
+#include "test_archive.h"
 
 namespace extras_fixture {
 
@@ -38,24 +39,7 @@ inline Colour ScenePageColour(int page) { return {120, 40 + page, 80}; }
 constexpr Colour kLocked{200, 0, 200}, kBackLit{250, 0, 0}, kPreviousLit{250, 250, 0}, kNextLit{0, 250, 250};
 constexpr Colour kMenuBackground{20, 30, 40}, kRoomBackground{30, 40, 50};
 
-class FakeVariables : public IScriptVariables {
- public:
-  std::map<std::string, int> values;
-  int Evaluate(const char* text) override {
-    auto it = values.find(text);
-    return it == values.end() ? 0 : it->second;
-  }
-  int SetValue(const char* name, int value) override {
-    values[name] = value;
-    return 1;
-  }
-  int Arithmetic(ScriptCommandId, const ParsedCommand&) override { return 1; }
-  int SlotCount() const override { return 0; }
-  const char* SlotName(int) const override { return ""; }
-  int SlotValue(int) const override { return 0; }
-  void SetSlotValue(int, int) override {}
-  void ResetGameVariables() override {}
-};
+using fixture::FakeVariables;
 
 class ExtrasTest : public ::testing::Test {
  protected:
@@ -99,7 +83,7 @@ class ExtrasTest : public ::testing::Test {
   bool replayStarts = true;
 
  private:
-  std::string archivePath_;
+  fixture::TestArchive archive_;
 };
 
 }  // namespace extras_fixture

@@ -1,7 +1,6 @@
 // The title screen on a virtual clock: the logo sequence and its timing, the skip by click, the
 // buttons' rectangles and highlights, the idle rule, and every way the title is left or entered.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -12,40 +11,20 @@
 #include "audio/game_sound.h"
 #include "bmp_fixture.h"
 #include "effects/transitions/fades.h"
+#include "fake_variables.h"
 #include "graphics/display_format.h"
 #include "graphics/pixel_format.h"
 #include "persist/system_data.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "resources/archive.h"
-#include "resources/archive_writer.h"
 #include "screens/timed_wait.h"
 #include "screens/title.h"
-#include "state/script_variables.h"
+#include "test_archive.h"
 
 namespace {
 
 constexpr uint32_t kFrameMs = 33;
-
-// The variables the title reads: the two clear flags.
-class FakeVariables : public IScriptVariables {
- public:
-  std::map<std::string, int> values;
-  int Evaluate(const char* text) override {
-    auto it = values.find(text);
-    return it == values.end() ? 0 : it->second;
-  }
-  int SetValue(const char* name, int value) override {
-    values[name] = value;
-    return 1;
-  }
-  int Arithmetic(ScriptCommandId, const ParsedCommand&) override { return 1; }
-  int SlotCount() const override { return 0; }
-  const char* SlotName(int) const override { return ""; }
-  int SlotValue(int) const override { return 0; }
-  void SetSlotValue(int, int) override {}
-  void ResetGameVariables() override {}
-};
 
 struct Colour {
   int r, g, b;
@@ -116,7 +95,6 @@ class TitleTest : public ::testing::Test {
   void TearDown() override {
     tasks.Clear();
     UseRealClock();
-    unlink(archivePath_.c_str());
   }
 
   void WritePictures() {
@@ -137,20 +115,7 @@ class TitleTest : public ::testing::Test {
                                            uint8_t(kBackground.b)));
     names.push_back("title_button.bmp");
     files.push_back(Bmp32(360, 160, [](int x, int y) { return CellColour(x / 120, y / 40); }));
-    static int serial = 0;
-    archivePath_ = (::testing::TempDir().empty() ? std::string("/tmp/") : ::testing::TempDir()) + "title_pict_" +
-                   std::to_string(getpid()) + "_" + std::to_string(++serial) + ".arc";
-    std::string error;
-    ASSERT_TRUE(WriteArchiveFile(
-        archivePath_, names,
-        [&](size_t i, std::vector<uint8_t>& data, std::string&) {
-          data = files[i];
-          return true;
-        },
-        ArchiveWriteOptions{}, error))
-        << error;
-    pictures.SetKey("");
-    ASSERT_TRUE(pictures.Open(archivePath_.c_str()));
+    ASSERT_TRUE(archive_.Write("title_pict", names, files, pictures));
   }
 
   uint32_t Elapsed() const { return TimeGetTime() - start_; }
@@ -200,7 +165,7 @@ class TitleTest : public ::testing::Test {
   std::unique_ptr<CCrossTransition> cross;
   CTimedWait timedWait;
   CGameSound sound;
-  FakeVariables variables;
+  fixture::FakeVariables variables;  // the two clear flags
   SystemData systemData;
   CArchive pictures;
   TitleDeps deps;
@@ -214,7 +179,7 @@ class TitleTest : public ::testing::Test {
 
  private:
   uint32_t start_ = 0;
-  std::string archivePath_;
+  fixture::TestArchive archive_;
 };
 
 TEST_F(TitleTest, SequenceShowsEveryStepAndReachesTheMenuAfterItsNominalTime) {
@@ -373,8 +338,9 @@ TEST_F(TitleTest, ExtrasAbsentAndInertUntilUnlockedAndAvailable) {
 
 TEST_F(TitleTest, IdleMenuPlaysTheSequenceAgainUnlessTheMouseMoves) {
   ShowMenu();
-  // Mouse moves at less than 109 s apart keep the menu up.
-  for (int i = 0; i < 4; ++i) {
+  // Mouse moves at less than 109 s apart keep the menu up: the second 100 s already end past
+  // 109 s after the menu appeared, so they show that the first move started the count anew.
+  for (int i = 0; i < 2; ++i) {
     RunFor(100000);
     EXPECT_EQ(title.state, 9);
     Send(WM_MOUSEMOVE, 20 + i, 20);
