@@ -1,0 +1,31 @@
+#include "resources/zeroed_buffer.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+
+ZeroedBuffer ZeroedBuffer::Allocate(size_t bytes) {
+  ZeroedBuffer buffer;
+  if (bytes == 0) bytes = 1;
+  if (bytes >= kMappedFrom) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return buffer;
+    buffer.data_ = static_cast<uint8_t*>(p);
+  } else {
+    buffer.data_ = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    if (!buffer.data_) return buffer;
+  }
+  buffer.size_ = bytes;
+  return buffer;
+}
+
+void ZeroedBuffer::reset() {
+  if (!data_) return;
+  if (size_ >= kMappedFrom) {
+    munmap(data_, size_);
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+  size_ = 0;
+}
