@@ -251,6 +251,48 @@ TEST_F(SceneTest, UpdateMovesReferencesWithoutReloading) {
   EXPECT_EQ(scene.sceneUpdating, 0);
 }
 
+// What a transition is handed at UpDate: the shown set in the old picture, the pending set in the
+// new one, and a scene picture that already shows the new set, except while a Scroll runs.
+class RecordingTransition : public ITransitionHook {
+ public:
+  bool StartTransition(ScriptEngine&, const ParsedCommand&, CDirectDrawSurface* before,
+                       CDirectDrawSurface* after) override {
+    oldAt = PixelAt(*before, 5, 5);
+    newAt = PixelAt(*after, 5, 5);
+    sceneAt = PixelAt(scene->ScenePicture(), 5, 5);
+    return true;
+  }
+  void StartEffect(ScriptEngine&, const ParsedCommand&) override {}
+  CScene* scene = nullptr;
+  Rgb oldAt, newAt, sceneAt;
+};
+
+TEST_F(SceneTest, TransitionsGetTheOldAndNewScenes) {
+  const Rgb red{200, 0, 0}, blue{0, 0, 200};
+  struct Case {
+    const char* update;
+    Rgb sceneAtStart;
+  };
+  for (const Case& c : {Case{"<UpDate Cross, 500>", blue}, Case{"<UpDate Scroll2, 0, 0, 0, 0, 500>", blue},
+                        Case{"<UpDate Scroll, 0, 0, 0, 0, 500>", red}, Case{"<UpDate Cross, 500>", blue}}) {
+    SCOPED_TRACE(c.update);
+    RecordingTransition transition;
+    transition.scene = &scene;
+    engine.Hooks().transitions = nullptr;
+    Run("<ChrDel 0>");
+    Run("<BgSet bg.bmp>");
+    Run("<UpDate Normal>");
+    engine.Hooks().transitions = &transition;
+    Run("<ChrSet 0, blue.bmp>");
+    Run(c.update);
+    EXPECT_EQ(transition.oldAt, red);
+    EXPECT_EQ(transition.newAt, blue);
+    EXPECT_EQ(transition.sceneAt, c.sceneAtStart);
+    // The preview is the pending set, whichever picture the transition drew from.
+    EXPECT_EQ(Preview(5, 5), blue);
+  }
+}
+
 TEST_F(SceneTest, SpecialEffectMirrorAndMasks) {
   Run("<ChrSet 0, blue.bmp>");
   Run("<SatouEffect ON, glow.bmp>");
