@@ -378,7 +378,17 @@ void CScene::UpdateScene(ScriptEngine* engine, const ParsedCommand& c) {
 void CScene::SetBackgroundPicture(const char* file) {
   if (!state_) return;
   LoadLayerPicture(state_->pending, 0, file);
-  LoadLayerPicture(state_->shown, 0, file);
+  // Both sets show the one picture: the shown set shares the pending set's slot, as an UpDate
+  // would leave it, instead of loading the picture a second time.
+  const Layer& pending = state_->pending.layers[0];
+  Layer& shown = state_->shown.layers[0];
+  if (shown.slot >= 0) slots_.Release(shown.slot);
+  std::memcpy(shown.fileName, pending.fileName, sizeof shown.fileName);
+  shown.slot = pending.slot;
+  slots_.AddRef(shown.slot);
+  shown.used = 1;
+  shown.blitMode = pending.blitMode;
+  if (shown.rate == 0) shown.rate = 100;
   SortLayers(state_->shown);
   ComposeLayers(&scenePicture_, state_->shown);
 }

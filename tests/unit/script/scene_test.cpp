@@ -293,6 +293,41 @@ TEST_F(SceneTest, TransitionsGetTheOldAndNewScenes) {
   }
 }
 
+// The end of a picture sequence: both sets show its last picture, loaded once, and the shared
+// slot is let go again when both sets have moved on.
+TEST_F(SceneTest, BackgroundOfBothSetsIsOnePicture) {
+  Run("<BgSet glow.bmp>");
+  Run("<UpDate Normal>");
+  const int before = engine.state.shown.layers[0].slot;
+  scene.SetBackgroundPicture("bg.bmp");
+  EXPECT_EQ(pictures.loads["bg.bmp"], 1);
+  const int slot = engine.state.shown.layers[0].slot;
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(engine.state.pending.layers[0].slot, slot);
+  EXPECT_EQ(engine.state.slots[slot].refCount, 2);
+  EXPECT_EQ(scene.Slots().Surface(before), nullptr);  // the old background is gone
+  EXPECT_STREQ(engine.state.shown.layers[0].fileName, "bg.bmp");
+  EXPECT_EQ(PixelAt(scene.ScenePicture(), 400, 300), (Rgb{200, 0, 0}));
+  EXPECT_EQ(Preview(400, 300), (Rgb{200, 0, 0}));
+
+  // A saved game taken now comes back with the same picture in both sets.
+  std::vector<uint8_t> block(state_layout::kSize);
+  SerializeState(engine.state, block.data());
+  ScriptEngine other;
+  DeserializeState(other.state, block.data(), block.size());
+  CScene restored;
+  restored.Bind(&other.state, &pictures, &system);
+  ASSERT_EQ(restored.CreateSurfaces(), 1);
+  restored.RestoreScene();
+  EXPECT_EQ(PixelAt(restored.ScenePicture(), 400, 300), (Rgb{200, 0, 0}));
+  EXPECT_EQ(PixelAt(restored.Preview(), 400, 300), (Rgb{200, 0, 0}));
+
+  Run("<BgSet glow.bmp>");
+  EXPECT_EQ(engine.state.slots[slot].refCount, 1);
+  Run("<UpDate Normal>");
+  EXPECT_EQ(scene.Slots().Surface(slot), nullptr);
+}
+
 TEST_F(SceneTest, SpecialEffectMirrorAndMasks) {
   Run("<ChrSet 0, blue.bmp>");
   Run("<SatouEffect ON, glow.bmp>");
