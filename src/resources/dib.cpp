@@ -184,7 +184,9 @@ int CDIB::Parse(const uint8_t* data, size_t size) {
 
 int CDIB::Read(const char* path, CArchive* archive) {
   if (loaded || !path) return kFailed;
-  std::unique_ptr<uint8_t[]> buffer;
+  // The file's bytes live only while they are decoded; taken like the pixels, they go back to
+  // the system at once instead of growing the heap by a picture's size.
+  ZeroedBuffer buffer;
   size_t size = 0;
   if (archive) {
     uint32_t n = 0;
@@ -196,7 +198,7 @@ int CDIB::Read(const char* path, CArchive* archive) {
       Diagnose("the picture %s is too large", path);
       return kFailed;
     }
-    buffer.reset(new (std::nothrow) uint8_t[n]);
+    buffer = AllocateZeroed(n);
     if (!buffer) return kFailed;
     if (!archive->Read(path, buffer.get(), n)) return kFailed;
     size = n;
@@ -209,7 +211,7 @@ int CDIB::Read(const char* path, CArchive* archive) {
       std::fclose(file);
       return kFailed;
     }
-    buffer.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
+    buffer = AllocateZeroed(static_cast<size_t>(n));
     size_t got = buffer ? std::fread(buffer.get(), 1, static_cast<size_t>(n), file) : 0;
     std::fclose(file);
     if (got != static_cast<size_t>(n)) return kFailed;
