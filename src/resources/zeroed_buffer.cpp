@@ -4,11 +4,12 @@
 
 #include <cstdlib>
 
-ZeroedBuffer ZeroedBuffer::Allocate(size_t bytes) {
+ZeroedBuffer ZeroedBuffer::Allocate(size_t bytes, bool writtenAtOnce) {
   ZeroedBuffer buffer;
   if (bytes == 0) bytes = 1;
   if (bytes >= kMappedFrom) {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (writtenAtOnce ? MAP_POPULATE : 0);
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (p == MAP_FAILED) return buffer;
     buffer.data_ = static_cast<uint8_t*>(p);
   } else {

@@ -28,8 +28,10 @@ class ZeroedBuffer {
   ZeroedBuffer(const ZeroedBuffer&) = delete;
   ZeroedBuffer& operator=(const ZeroedBuffer&) = delete;
 
-  // Empty when the memory cannot be had.
-  static ZeroedBuffer Allocate(size_t bytes);
+  // Empty when the memory cannot be had. writtenAtOnce: the caller is about to write the whole
+  // block (a picture being decoded), so its pages are made present in one go instead of one
+  // fault at a time.
+  static ZeroedBuffer Allocate(size_t bytes, bool writtenAtOnce = false);
 
   uint8_t* get() const { return data_; }
   size_t size() const { return size_; }
@@ -41,4 +43,6 @@ class ZeroedBuffer {
   size_t size_ = 0;  // the asked size
 };
 
-inline ZeroedBuffer AllocateZeroed(size_t bytes) { return ZeroedBuffer::Allocate(bytes); }
+inline ZeroedBuffer AllocateZeroed(size_t bytes, bool writtenAtOnce = false) {
+  return ZeroedBuffer::Allocate(bytes, writtenAtOnce);
+}
