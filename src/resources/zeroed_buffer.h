@@ -10,7 +10,8 @@
 
 class ZeroedBuffer {
  public:
-  // Blocks from this size on are mapped; smaller ones are not worth a system call.
+  // Blocks from this size on are mapped (except under AddressSanitizer); smaller ones are not
+  // worth a system call.
   static constexpr size_t kMappedFrom = 64 * 1024;
 
   ZeroedBuffer() = default;
