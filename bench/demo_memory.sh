@@ -51,7 +51,7 @@ branch() {
       "$1" "$1" "$2" "$2"
     [ $((i % 5)) -ne 0 ] || shot
   done
-  printf 'quit\n'
+  printf 'vars end.txt\nquit\n'
 }
 save_slot1() { printf 'key S\ndlg-rows 1065 0\ndlg-click 1067\nwait 5\n'; }
 load_slot1() { printf 'key L\ndlg-rows 1065 0\ndlg-click 1067\nwait 5\n'; }
@@ -74,15 +74,15 @@ route_a() {
     printf 'click 100 452\nwait 4\nclick 500 168\nwait 4\n'
     [ $((i % 5)) -ne 0 ] || shot
   done
-  printf 'quit\n'
+  printf 'vars end.txt\nquit\n'
 }
 route_b() {
   n=0
   printf 'wait 345\n'; clicks 160 100 542
   printf 'wait 10\nclick 100 452\nwait 90\n'; shot
   save_slot1; clicks 30 100 542; load_slot1; shot
-  printf 'wait 10\n'; clicks 220 100 542
-  printf 'quit\n'
+  printf 'wait 10\n'; clicks 400 100 542
+  printf 'vars end.txt\nquit\n'
 }
 
 branch 452 225 > "$work/a.in"
@@ -103,10 +103,14 @@ for format in "${formats[@]}"; do
     dump="$work/dump"
     [ -z "$shots" ] || dump="$shots/$format/$run"
     mkdir -p "$dump"
+    rm -f "$dump/end.txt"
     /usr/bin/time -o "$work/time" -f '%M %e' ${WRAP:-} "$headless" --headless --dir "$game" --pixel-format "$format" \
       "${start[@]}" --input "$work/$run.in" --dump "$dump" > "$work/out" 2>&1 ||
       { echo "$run in $format failed:" >&2; tail -5 "$work/out" >&2; exit 1; }
     ! grep -q 'MSGBOX ERROR' "$work/out" || { echo "$run in $format showed an error box" >&2; exit 1; }
+    ending=g_yuu_clear
+    [ "$run" != route_b ] || ending=g_hitomi_clear
+    grep -qx "$ending=1" "$dump/end.txt" || { echo "$run in $format did not reach its ending" >&2; exit 1; }
     read -r peak wall < "$work/time"
     printf '%-8s %-7s %10s %8s\n' "$format" "$run" "$peak" "$wall"
     rm -rf "$game"

@@ -4,7 +4,7 @@
 # the display in $DISPLAY, or on a private Xvfb (display :94 unless WINDOW_DISPLAY says another),
 # or with QT_QPA_PLATFORM=offscreen when that is set.
 #
-#   bench/window_memory.sh BUILD [FORMAT]      (default 8888; a route takes about two minutes)
+#   bench/window_memory.sh BUILD [FORMAT]      (default 8888; the route takes about three minutes)
 set -euo pipefail
 build=$(cd "${1:?usage: window_memory.sh BUILD [FORMAT]}" && pwd)
 format=${2:-8888}
@@ -35,7 +35,8 @@ run() {  # run NAME INPUT [OPTION...]: peak kB of one run
   cp "$data"/*.arc "$work/$name/game/"
   [ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$work/$name/game/"
   /usr/bin/time -o "$work/$name.time" -f '%M' "$windowed" --dir "$work/$name/game" --pixel-format "$format" \
-    "$@" --input "$input" > "$work/$name.out" 2>&1 || { echo "$name failed:" >&2; tail -5 "$work/$name.out" >&2; exit 1; }
+    "$@" --input "$input" --dump "$work/$name" > "$work/$name.out" 2>&1 ||
+    { echo "$name failed:" >&2; tail -5 "$work/$name.out" >&2; exit 1; }
   cat "$work/$name.time"
 }
 printf 'wait 5\nclick 400 300\nwait 300\nquit\n' > "$work/idle.in"
@@ -43,8 +44,10 @@ printf 'wait 5\nclick 400 300\nwait 300\nquit\n' > "$work/idle.in"
   printf 'wait 345\n'
   for _ in $(seq 160); do printf 'move 100 542\nclick 100 542\nwait 6\n'; done
   printf 'wait 10\nclick 100 452\nwait 90\n'
-  for _ in $(seq 250); do printf 'move 100 542\nclick 100 542\nwait 6\n'; done
-  printf 'quit\n'
+  for _ in $(seq 430); do printf 'move 100 542\nclick 100 542\nwait 6\n'; done
+  printf 'vars end.txt\nquit\n'
 } > "$work/route.in"
 echo "idle at the title: $(run idle "$work/idle.in") kB peak resident"
-echo "second route to its ending: $(run route "$work/route.in" --start main.txt) kB peak resident"
+peak=$(run route "$work/route.in" --start main.txt)
+grep -qx 'g_hitomi_clear=1' "$work/route/end.txt" || { echo "the route did not reach its ending" >&2; exit 1; }
+echo "second route to its ending: $peak kB peak resident"
