@@ -53,6 +53,10 @@ int CDirectDrawSurface::Create(int w, int h, uint32_t createCaps) {
 }
 
 int CDirectDrawSurface::CreateInFormat(int w, int h, uint32_t createCaps, int format) {
+  return CreateBlank(w, h, createCaps, format, false);
+}
+
+int CDirectDrawSurface::CreateBlank(int w, int h, uint32_t createCaps, int format, bool writtenAtOnce) {
   if (HasPixels() || loaded) return kAlreadyCreated;
   if (!IsKnownFormat(format) || w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension)
     return kFailed;
@@ -63,7 +67,7 @@ int CDirectDrawSurface::CreateInFormat(int w, int h, uint32_t createCaps, int fo
   } else {
     const int pitch = PitchFor(format, w);
     const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(h + 2);
-    ZeroedBuffer store = AllocateZeroed(bytes);
+    ZeroedBuffer store = AllocateZeroed(bytes, writtenAtOnce);
     if (!store) return kFailed;
     if (alpha.Create(w, h) != 0) return kFailed;
     pixelStore_ = std::move(store);
@@ -92,7 +96,7 @@ int CDirectDrawSurface::LoadInFormat(const char* pictureName, CArchive* archive,
     // The blank surface is made without telling the observer; it is told once, below.
     ISurfaceObserver* observer = g_observer;
     g_observer = nullptr;
-    int r = CreateInFormat(picture.width, picture.height, kCapsSystemMemory, format);
+    int r = CreateBlank(picture.width, picture.height, kCapsSystemMemory, format, true);
     g_observer = observer;
     if (r != 0) return kFailed;
     CopyDibToSurface(picture, this);

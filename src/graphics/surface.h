@@ -183,6 +183,8 @@ class CDirectDrawSurface : public CDIB {
 
  private:
   int Adopt(uint8_t* pixels, int width, int height, int pitch, int format);
+  // CreateInFormat; writtenAtOnce when the caller fills every pixel straight away.
+  int CreateBlank(int width, int height, uint32_t caps, int format, bool writtenAtOnce);
   ZeroedBuffer pixelStore_;  // owned pixels in DirectDraw-style mode
   bool ownsPixels_ = false;
   bool registered_ = false;  // the observer was told of the creation

@@ -40,10 +40,10 @@ int CDIB::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-int CDIB::Allocate(int w, int h, int bitsPerPixel) {
+int CDIB::Allocate(int w, int h, int bitsPerPixel, bool writtenAtOnce) {
   int rowBytes = bitsPerPixel == 1 ? ((w + 31) / 32) * 4 : (w * 3 + 3) & ~3;
   size_t total = static_cast<size_t>(rowBytes) * static_cast<size_t>(h + 2);
-  ZeroedBuffer buffer = AllocateZeroed(total);
+  ZeroedBuffer buffer = AllocateZeroed(total, writtenAtOnce);
   if (!buffer) return 1;
   try {
     rows.resize(static_cast<size_t>(h));
@@ -67,7 +67,7 @@ int CDIB::Create(int w, int h, int planes, int bitsPerPixel) {
   if (loaded) return 0;
   if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension) return 0;
   if (bitsPerPixel != 24 && bitsPerPixel != 1) return 0;
-  if (Allocate(w, h, bitsPerPixel) != 0) return 0;
+  if (Allocate(w, h, bitsPerPixel, false) != 0) return 0;
   if (bitsPerPixel == 24 && alpha.Create(w, h) != 0) {
     CDIB::Release();
     return 0;
@@ -140,7 +140,7 @@ int CDIB::Parse(const uint8_t* data, size_t size) {
   // announces one the file does not hold leaves the picture opaque.
   const bool trailingAlpha = fileBits == 24 && reserved1 != 0 && alphaBytes <= size - offBits - pixelBytes;
 
-  if (Allocate(w, h, 24) != 0 || alpha.Create(w, h) != 0) {
+  if (Allocate(w, h, 24, true) != 0 || alpha.Create(w, h) != 0) {
     CDIB::Release();
     return kFailed;
   }
@@ -184,7 +184,9 @@ int CDIB::Parse(const uint8_t* data, size_t size) {
 
 int CDIB::Read(const char* path, CArchive* archive) {
   if (loaded || !path) return kFailed;
-  std::unique_ptr<uint8_t[]> buffer;
+  // The file's bytes live only while they are decoded; taken like the pixels, they go back to
+  // the system at once instead of growing the heap by a picture's size.
+  ZeroedBuffer buffer;
   size_t size = 0;
   if (archive) {
     uint32_t n = 0;
@@ -196,7 +198,7 @@ int CDIB::Read(const char* path, CArchive* archive) {
       Diagnose("the picture %s is too large", path);
       return kFailed;
     }
-    buffer.reset(new (std::nothrow) uint8_t[n]);
+    buffer = AllocateZeroed(n, true);
     if (!buffer) return kFailed;
     if (!archive->Read(path, buffer.get(), n)) return kFailed;
     size = n;
@@ -209,7 +211,7 @@ int CDIB::Read(const char* path, CArchive* archive) {
       std::fclose(file);
       return kFailed;
     }
-    buffer.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
+    buffer = AllocateZeroed(static_cast<size_t>(n), true);
     size_t got = buffer ? std::fread(buffer.get(), 1, static_cast<size_t>(n), file) : 0;
     std::fclose(file);
     if (got != static_cast<size_t>(n)) return kFailed;

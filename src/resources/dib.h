@@ -62,6 +62,6 @@ class CDIB : public CMsgReceiver {
   char fileName[256] = "none";
 
  private:
-  int Allocate(int w, int h, int bits);
+  int Allocate(int w, int h, int bits, bool writtenAtOnce);
   ZeroedBuffer storage_;
 };

@@ -1,18 +1,49 @@
-// Zero-filled pixel memory. calloc hands large blocks out as fresh pages of the system, which are
-// zero already and take no memory until they are first written: a plane or a surface that is
-// never drawn into costs nothing, and nothing is filled twice.
+// Zero-filled pixel memory. Large blocks are mapped from the system directly: fresh pages are
+// zero already and take no memory until they are first written, so a plane or a surface that is
+// never drawn into costs nothing and nothing is filled twice; and a freed block goes back to the
+// system at once instead of staying in the allocator's heap, where the next block of its size
+// would be handed out already touched. Small blocks come from calloc.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+#include <utility>
 
-struct FreeDeleter {
-  void operator()(uint8_t* p) const { std::free(p); }
+class ZeroedBuffer {
+ public:
+  // Blocks from this size on are mapped (except under AddressSanitizer); smaller ones are not
+  // worth a system call.
+  static constexpr size_t kMappedFrom = 64 * 1024;
+
+  ZeroedBuffer() = default;
+  ~ZeroedBuffer() { reset(); }
+  ZeroedBuffer(ZeroedBuffer&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  ZeroedBuffer& operator=(ZeroedBuffer&& other) noexcept {
+    if (this != &other) {
+      reset();
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+  ZeroedBuffer(const ZeroedBuffer&) = delete;
+  ZeroedBuffer& operator=(const ZeroedBuffer&) = delete;
+
+  // Empty when the memory cannot be had. writtenAtOnce: the caller is about to write the whole
+  // block (a picture being decoded), so its pages are made present in one go instead of one
+  // fault at a time.
+  static ZeroedBuffer Allocate(size_t bytes, bool writtenAtOnce = false);
+
+  uint8_t* get() const { return data_; }
+  size_t size() const { return size_; }
+  explicit operator bool() const { return data_ != nullptr; }
+  void reset();
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;  // the asked size
 };
-using ZeroedBuffer = std::unique_ptr<uint8_t[], FreeDeleter>;
 
-// Null when the memory cannot be had.
-inline ZeroedBuffer AllocateZeroed(size_t bytes) {
-  return ZeroedBuffer(static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1)));
+inline ZeroedBuffer AllocateZeroed(size_t bytes, bool writtenAtOnce = false) {
+  return ZeroedBuffer::Allocate(bytes, writtenAtOnce);
 }

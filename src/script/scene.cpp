@@ -60,11 +60,21 @@ void CScene::Bind(ScriptState* state, IPictureSource* pictures, SystemData* syst
 
 int CScene::CreateSurfaces() {
   int ok = 1;
-  for (CDirectDrawSurface* s : {&scenePicture_, &preview_, &newPicture_, &oldPicture_}) {
-    if (s->HasPixels()) continue;
-    if (s->Create(kWidth, kHeight) != 0) ok = 0;
-  }
+  for (CDirectDrawSurface* s : {&scenePicture_, &oldPicture_})
+    if (!Ensure(*s)) ok = 0;
   return ok;
+}
+
+bool CScene::Ensure(CDirectDrawSurface& surface) {
+  return surface.HasPixels() || surface.Create(kWidth, kHeight) == 0;
+}
+
+CDirectDrawSurface& CScene::Preview() {
+  if (previewStale_ && state_ && Ensure(preview_)) {
+    ComposeLayers(&preview_, state_->pending);
+    previewStale_ = false;
+  }
+  return preview_;
 }
 
 void CScene::LoadLayerPicture(LayerSet& set, int index, const char* file) {
@@ -316,7 +326,7 @@ void CScene::ComposeMasked(CDirectDrawSurface* target, LayerSet& set) { Compose(
 void CScene::RefreshPreview() {
   if (!state_) return;
   SortLayers(state_->pending);
-  ComposeLayers(&preview_, state_->pending);
+  previewStale_ = true;
 }
 
 void CScene::UpdateScene(ScriptEngine* engine, const ParsedCommand& c) {
@@ -324,15 +334,25 @@ void CScene::UpdateScene(ScriptEngine* engine, const ParsedCommand& c) {
   sceneUpdating = 1;
   SortLayers(state_->pending);
   SortLayers(state_->shown);
-  ComposeLayers(&newPicture_, state_->pending);
+  const char* kind = c.Arg(0);
+  // The scroll kinds read the scene picture as it was while they run; every other kind shows
+  // the new picture as the scene picture from now on, so it is composed there once and the
+  // transition reads it from there.
+  const bool scrolls = EqualsNoCase(kind, "Scroll") || EqualsNoCase(kind, "Scroll2");
+  CDirectDrawSurface* newPicture = &scenePicture_;
+  if (scrolls || !scenePicture_.HasPixels()) {
+    Ensure(newPicture_);
+    newPicture = &newPicture_;
+  }
+  ComposeLayers(newPicture, state_->pending);
   ComposeLayers(&oldPicture_, state_->shown);
   for (int i = 0; i < LayerSet::kLayers; ++i) {
     slots_.AddRef(state_->pending.layers[i].slot);
     slots_.Release(state_->shown.layers[i].slot);
   }
   state_->shown = state_->pending;
-  const char* kind = c.Arg(0);
-  if (!EqualsNoCase(kind, "Scroll") && scenePicture_.HasPixels() && newPicture_.HasPixels())
+  if (!EqualsNoCase(kind, "Scroll") && newPicture != &scenePicture_ && scenePicture_.HasPixels() &&
+      newPicture_.HasPixels())
     scenePicture_.Blt(0, 0, kWidth, kHeight, &newPicture_, 0, 0, 0);
   bool started = false;
   const bool instant = kind[0] == '\0' || EqualsNoCase(kind, "Normal") || (system_ && system_->effectsCut) ||
@@ -344,7 +364,7 @@ void CScene::UpdateScene(ScriptEngine* engine, const ParsedCommand& c) {
       ComposeLayers(&scenePicture_, state_->shown);
     }
   } else if (engine && engine->Hooks().transitions) {
-    started = engine->Hooks().transitions->StartTransition(*engine, c, &oldPicture_, &newPicture_);
+    started = engine->Hooks().transitions->StartTransition(*engine, c, &oldPicture_, newPicture);
   }
   // A transition leaves its last frame on the screen until the game screen repaints for its
   // next reason; without one the new picture is shown at the next frame.
@@ -358,7 +378,17 @@ void CScene::UpdateScene(ScriptEngine* engine, const ParsedCommand& c) {
 void CScene::SetBackgroundPicture(const char* file) {
   if (!state_) return;
   LoadLayerPicture(state_->pending, 0, file);
-  LoadLayerPicture(state_->shown, 0, file);
+  // Both sets show the one picture: the shown set shares the pending set's slot, as an UpDate
+  // would leave it, instead of loading the picture a second time.
+  const Layer& pending = state_->pending.layers[0];
+  Layer& shown = state_->shown.layers[0];
+  if (shown.slot >= 0) slots_.Release(shown.slot);
+  std::memcpy(shown.fileName, pending.fileName, sizeof shown.fileName);
+  shown.slot = pending.slot;
+  slots_.AddRef(shown.slot);
+  shown.used = 1;
+  shown.blitMode = pending.blitMode;
+  if (shown.rate == 0) shown.rate = 100;
   SortLayers(state_->shown);
   ComposeLayers(&scenePicture_, state_->shown);
 }
@@ -385,6 +415,6 @@ void CScene::RestoreScene() {
   SortLayers(state_->shown);
   SortLayers(state_->pending);
   ComposeLayers(&scenePicture_, state_->shown);
-  ComposeLayers(&preview_, state_->pending);
+  previewStale_ = true;
   redrawRequested = 1;
 }

@@ -33,7 +33,9 @@ class CScene : public ISceneExecutor {
   // The state whose layer sets and slot records the scene works on, the pictures, and the
   // system data (seen pictures, the effects switch; may be null).
   void Bind(ScriptState* state, IPictureSource* pictures, SystemData* system);
-  // Creates the four 800 × 600 pictures in the display format. 1, or 0.
+  // Creates the 800 × 600 scene and old pictures in the display format. 1, or 0. The preview
+  // and the separate new picture are made when first needed: the game never shows the
+  // preview, and only the Scroll kinds keep a new picture apart from the scene picture.
   int CreateSurfaces();
   void SetMaskTable(std::vector<PictureMaskEntry> table) { maskTable_ = std::move(table); }
 
@@ -42,7 +44,8 @@ class CScene : public ISceneExecutor {
   void ComposeLayers(CDirectDrawSurface* target, LayerSet& set);
   // As ComposeLayers, with the pictures of the mask table covered by their white masks.
   void ComposeMasked(CDirectDrawSurface* target, LayerSet& set);
-  // The reaction to a layer command: the pending set sorted and composed into the preview.
+  // The reaction to a layer command: the pending set sorted; the preview is composed from it
+  // when it is next looked at.
   void RefreshPreview();
   // UpDate: the pending set becomes the shown set; a transition starts through the hook
   // unless the kind is "Normal" or empty, effects are cut, or skip mode is on.
@@ -57,7 +60,10 @@ class CScene : public ISceneExecutor {
 
   CImageSlotTable& Slots() { return slots_; }
   CDirectDrawSurface& ScenePicture() { return scenePicture_; }
-  CDirectDrawSurface& Preview() { return preview_; }
+  // The pending set as composed after the last layer command or restore.
+  CDirectDrawSurface& Preview();
+  // The new picture of the last Scroll or Scroll2 UpDate; the other kinds compose the new
+  // picture straight into the scene picture.
   CDirectDrawSurface& NewPicture() { return newPicture_; }
   CDirectDrawSurface& OldPicture() { return oldPicture_; }
 
@@ -79,6 +85,7 @@ class CScene : public ISceneExecutor {
   void RemoveLayer(LayerSet& set, int index);
   void Compose(CDirectDrawSurface* target, LayerSet& set, bool masked);
   const PictureMaskEntry* FindMask(const char* picture) const;
+  static bool Ensure(CDirectDrawSurface& surface);
 
   ScriptState* state_ = nullptr;
   IPictureSource* pictures_ = nullptr;
@@ -86,4 +93,5 @@ class CScene : public ISceneExecutor {
   CImageSlotTable slots_;
   CDirectDrawSurface scenePicture_, preview_, newPicture_, oldPicture_;
   std::vector<PictureMaskEntry> maskTable_;
+  bool previewStale_ = false;  // the pending set changed since the preview was composed
 };

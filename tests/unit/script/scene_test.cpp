@@ -251,6 +251,83 @@ TEST_F(SceneTest, UpdateMovesReferencesWithoutReloading) {
   EXPECT_EQ(scene.sceneUpdating, 0);
 }
 
+// What a transition is handed at UpDate: the shown set in the old picture, the pending set in the
+// new one, and a scene picture that already shows the new set, except while a Scroll runs.
+class RecordingTransition : public ITransitionHook {
+ public:
+  bool StartTransition(ScriptEngine&, const ParsedCommand&, CDirectDrawSurface* before,
+                       CDirectDrawSurface* after) override {
+    oldAt = PixelAt(*before, 5, 5);
+    newAt = PixelAt(*after, 5, 5);
+    sceneAt = PixelAt(scene->ScenePicture(), 5, 5);
+    return true;
+  }
+  void StartEffect(ScriptEngine&, const ParsedCommand&) override {}
+  CScene* scene = nullptr;
+  Rgb oldAt, newAt, sceneAt;
+};
+
+TEST_F(SceneTest, TransitionsGetTheOldAndNewScenes) {
+  const Rgb red{200, 0, 0}, blue{0, 0, 200};
+  struct Case {
+    const char* update;
+    Rgb sceneAtStart;
+  };
+  for (const Case& c : {Case{"<UpDate Cross, 500>", blue}, Case{"<UpDate Scroll2, 0, 0, 0, 0, 500>", blue},
+                        Case{"<UpDate Scroll, 0, 0, 0, 0, 500>", red}, Case{"<UpDate Cross, 500>", blue}}) {
+    SCOPED_TRACE(c.update);
+    RecordingTransition transition;
+    transition.scene = &scene;
+    engine.Hooks().transitions = nullptr;
+    Run("<ChrDel 0>");
+    Run("<BgSet bg.bmp>");
+    Run("<UpDate Normal>");
+    engine.Hooks().transitions = &transition;
+    Run("<ChrSet 0, blue.bmp>");
+    Run(c.update);
+    EXPECT_EQ(transition.oldAt, red);
+    EXPECT_EQ(transition.newAt, blue);
+    EXPECT_EQ(transition.sceneAt, c.sceneAtStart);
+    // The preview is the pending set, whichever picture the transition drew from.
+    EXPECT_EQ(Preview(5, 5), blue);
+  }
+}
+
+// The end of a picture sequence: both sets show its last picture, loaded once, and the shared
+// slot is let go again when both sets have moved on.
+TEST_F(SceneTest, BackgroundOfBothSetsIsOnePicture) {
+  Run("<BgSet glow.bmp>");
+  Run("<UpDate Normal>");
+  const int before = engine.state.shown.layers[0].slot;
+  scene.SetBackgroundPicture("bg.bmp");
+  EXPECT_EQ(pictures.loads["bg.bmp"], 1);
+  const int slot = engine.state.shown.layers[0].slot;
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(engine.state.pending.layers[0].slot, slot);
+  EXPECT_EQ(engine.state.slots[slot].refCount, 2);
+  EXPECT_EQ(scene.Slots().Surface(before), nullptr);  // the old background is gone
+  EXPECT_STREQ(engine.state.shown.layers[0].fileName, "bg.bmp");
+  EXPECT_EQ(PixelAt(scene.ScenePicture(), 400, 300), (Rgb{200, 0, 0}));
+  EXPECT_EQ(Preview(400, 300), (Rgb{200, 0, 0}));
+
+  // A saved game taken now comes back with the same picture in both sets.
+  std::vector<uint8_t> block(state_layout::kSize);
+  SerializeState(engine.state, block.data());
+  ScriptEngine other;
+  DeserializeState(other.state, block.data(), block.size());
+  CScene restored;
+  restored.Bind(&other.state, &pictures, &system);
+  ASSERT_EQ(restored.CreateSurfaces(), 1);
+  restored.RestoreScene();
+  EXPECT_EQ(PixelAt(restored.ScenePicture(), 400, 300), (Rgb{200, 0, 0}));
+  EXPECT_EQ(PixelAt(restored.Preview(), 400, 300), (Rgb{200, 0, 0}));
+
+  Run("<BgSet glow.bmp>");
+  EXPECT_EQ(engine.state.slots[slot].refCount, 1);
+  Run("<UpDate Normal>");
+  EXPECT_EQ(scene.Slots().Surface(slot), nullptr);
+}
+
 TEST_F(SceneTest, SpecialEffectMirrorAndMasks) {
   Run("<ChrSet 0, blue.bmp>");
   Run("<SatouEffect ON, glow.bmp>");

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Time from starting the headless runtime to its first presented frame: the demo game is started
+# with --frames 1, so a run is start-up (archives, tables, fonts, window, title), one frame
+# presented, and shut-down; the shortest of N runs is the figure (the rest is the machine's
+# noise). Also prints the peak resident memory of those runs.
+#
+#   bench/first_frame.sh BUILD [RUNS] [FORMAT]      (default 20 runs, 8888)
+#   taskset -c 14 bench/first_frame.sh build
+set -euo pipefail
+build=$(cd "${1:?usage: first_frame.sh BUILD [RUNS] [FORMAT]}" && pwd)
+runs=${2:-20}
+format=${3:-8888}
+headless="$build/mirasol-headless"
+data="$build/game/data"
+[ -x "$headless" ] && [ -e "$data/Script.arc" ] || { echo "no headless runtime or demo archives in $build" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$work/game"
+chmod 700 "$XDG_RUNTIME_DIR"
+cp "$data"/*.arc "$work/game/"
+[ ! -e "$data/cr.dat" ] || cp "$data/cr.dat" "$work/game/"
+python3 - "$runs" "$headless" --headless --dir "$work/game" --pixel-format "$format" --frames 1 <<'PY'
+import resource, subprocess, sys, time
+runs, cmd = int(sys.argv[1]), sys.argv[2:]
+times = []
+for _ in range(runs):
+    t = time.perf_counter()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    times.append((time.perf_counter() - t) * 1000)
+times.sort()
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+print(f"start to first frame and exit: min {times[0]:.1f} ms, median {times[len(times) // 2]:.1f} ms "
+      f"over {runs} runs; peak resident {peak} kB")
+PY

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Resident memory of the real window (build/mirasol, Qt host, real clock): idle at the title menu
+# for ten seconds, and the peak over the second route of the demo played to its ending. Runs on
+# the display in $DISPLAY, or on a private Xvfb (display :94 unless WINDOW_DISPLAY says another),
+# or with QT_QPA_PLATFORM=offscreen when that is set.
+#
+#   bench/window_memory.sh BUILD [FORMAT]      (default 8888; the route takes about three minutes)
+set -euo pipefail
+build=$(cd "${1:?usage: window_memory.sh BUILD [FORMAT]}" && pwd)
+format=${2:-8888}
+windowed="$build/mirasol"
+data="$build/game/data"
+[ -x "$windowed" ] && [ -e "$data/Script.arc" ] || { echo "no windowed runtime or demo archives in $build" >&2; exit 1; }
+work=$(mktemp -d)
+xvfb=
+cleanup() { [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ]; then
+  display=${WINDOW_DISPLAY:-:94}
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  export DISPLAY=$display
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+fi
+# Sound goes nowhere, so that the figure does not depend on the machine's sound server.
+export SDL_AUDIODRIVER=dummy
+
+run() {  # run NAME INPUT [OPTION...]: peak kB of one run
+  local name=$1 input=$2
+  shift 2
+  mkdir -p "$work/$name/game"
+  cp "$data"/*.arc "$work/$name/game/"
+  [ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$work/$name/game/"
+  /usr/bin/time -o "$work/$name.time" -f '%M' "$windowed" --dir "$work/$name/game" --pixel-format "$format" \
+    "$@" --input "$input" --dump "$work/$name" > "$work/$name.out" 2>&1 ||
+    { echo "$name failed:" >&2; tail -5 "$work/$name.out" >&2; exit 1; }
+  cat "$work/$name.time"
+}
+printf 'wait 5\nclick 400 300\nwait 300\nquit\n' > "$work/idle.in"
+{
+  printf 'wait 345\n'
+  for _ in $(seq 160); do printf 'move 100 542\nclick 100 542\nwait 6\n'; done
+  printf 'wait 10\nclick 100 452\nwait 90\n'
+  for _ in $(seq 430); do printf 'move 100 542\nclick 100 542\nwait 6\n'; done
+  printf 'vars end.txt\nquit\n'
+} > "$work/route.in"
+echo "idle at the title: $(run idle "$work/idle.in") kB peak resident"
+peak=$(run route "$work/route.in" --start main.txt)
+grep -qx 'g_hitomi_clear=1' "$work/route/end.txt" || { echo "the route did not reach its ending" >&2; exit 1; }
+echo "second route to its ending: $peak kB peak resident"
