@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/qt/picture_view.h"
 
@@ -168,11 +170,25 @@ bool SoftwareRenderer(const char* renderer) {
   return false;
 }
 
+// A graphics processor's device node exists (a DRM device, or the proprietary NVIDIA driver's).
+// Without one, any OpenGL context would be rasterised by the processor, and merely making one to
+// find that out maps the software driver (tens of megabytes) for the rest of the run.
+bool GraphicsDevicePresent() {
+  std::error_code error;
+  if (std::filesystem::exists("/dev/nvidiactl", error)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return false;
+}
+
 // An OpenGL 2 (not ES) context can be made and made current on this display, from a graphics
 // processor unless softwareToo.
 bool OpenGLAvailable(bool softwareToo) {
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
+  if (!softwareToo && !GraphicsDevicePresent()) return false;
   QOpenGLContext context;
   if (!context.create() || context.isOpenGLES() || context.format().majorVersion() < 2) return false;
   QOffscreenSurface surface;
