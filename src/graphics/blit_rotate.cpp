@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/step_span.h"
 #include "graphics/surface_internal.h"
 
 using namespace blit;
@@ -31,28 +32,6 @@ Walk MakeWalk(double cx, double cy, double px, double py, int angle, int scale, 
   return w;
 }
 
-// floor(p / q) and ceil(p / q) for q > 0.
-long long FloorDiv(long long p, long long q) { return p >= 0 ? p / q : -((-p + q - 1) / q); }
-long long CeilDiv(long long p, long long q) { return -FloorDiv(-p, q); }
-
-// The steps k in [lo, hi) ∩ [0, n) for which 0 <= (a + k·d) >> 16 < size: one interval, as the
-// position moves by the same step each time.
-void Span(long long a, long long d, int size, int n, int& lo, int& hi) {
-  const long long limit = static_cast<long long>(size) << 16;
-  long long first = 0, end = n;
-  if (d == 0) {
-    if (a < 0 || a >= limit) end = 0;
-  } else if (d > 0) {
-    first = CeilDiv(-a, d);
-    end = CeilDiv(limit - a, d);
-  } else {
-    first = FloorDiv(a - limit, -d) + 1;
-    end = FloorDiv(a, -d) + 1;
-  }
-  lo = static_cast<int>(std::clamp<long long>(first, 0, n));
-  hi = static_cast<int>(std::clamp<long long>(end, 0, n));
-}
-
 // Visits destination rectangle c with the walk; fn(dst pixel, src x, src y) for source
 // positions inside [0, sw) × [0, sh). Each row is cut to the span that lands inside the source
 // once, so the pixels need no test.
@@ -62,8 +41,8 @@ void Traverse(const Walk& w, const ClipResult& c, int sw, int sh, Fn&& fn) {
   long long rowY = w.startY + w.yu * c.dx + w.yv * c.dy;
   for (int v = c.dy; v < c.dy + c.h; ++v, rowX += w.xv, rowY += w.yv) {
     int loX, hiX, loY, hiY;
-    Span(rowX, w.xu, sw, c.w, loX, hiX);
-    Span(rowY, w.yu, sh, c.w, loY, hiY);
+    FixedStepSpan(rowX, w.xu, sw, c.w, loX, hiX);
+    FixedStepSpan(rowY, w.yu, sh, c.w, loY, hiY);
     const int lo = std::max(loX, loY), hi = std::min(hiX, hiY);
     long long fx = rowX + w.xu * lo, fy = rowY + w.yu * lo;
     for (int k = lo; k < hi; ++k, fx += w.xu, fy += w.yu)

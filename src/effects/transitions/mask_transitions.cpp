@@ -58,8 +58,8 @@ void DrawZoomedMask(CGrayMap& mask, const CGrayMap& picture, int angle, float sc
   for (int v = 0; v < mask.height; ++v) {
     const long long rowX = startX + stepXv * v, rowY = startY + stepYv * v;
     int loX, hiX, loY, hiY;
-    Span(rowX, stepXu, picture.width, mask.width, loX, hiX);
-    Span(rowY, stepYu, picture.height, mask.width, loY, hiY);
+    FixedStepSpan(rowX, stepXu, picture.width, mask.width, loX, hiX);
+    FixedStepSpan(rowY, stepYu, picture.height, mask.width, loY, hiY);
     const int lo = std::max(loX, loY), hi = std::max(lo, std::min(hiX, hiY));
     uint8_t* out = mask.Row(v);
     std::memset(out, 0, static_cast<size_t>(lo));

@@ -34,30 +34,6 @@ PixelRows RowsOf(CDirectDrawSurface& surface) {
 
 namespace {
 
-// floor(p / q) for q > 0.
-long long FloorDiv(long long p, long long q) { return p >= 0 ? p / q : -((-p + q - 1) / q); }
-long long CeilDiv(long long p, long long q) { return -FloorDiv(-p, q); }
-
-}  // namespace
-
-void Span(long long a, long long d, int size, int n, int& lo, int& hi) {
-  const long long limit = static_cast<long long>(size) << 16;
-  long long first = 0, end = n;
-  if (d == 0) {
-    if (a < 0 || a >= limit) end = 0;
-  } else if (d > 0) {
-    first = CeilDiv(-a, d);
-    end = CeilDiv(limit - a, d);
-  } else {
-    first = FloorDiv(a - limit, -d) + 1;
-    end = FloorDiv(a, -d) + 1;
-  }
-  lo = static_cast<int>(std::clamp<long long>(first, 0, n));
-  hi = static_cast<int>(std::clamp<long long>(end, 0, n));
-}
-
-namespace {
-
 template <int B>
 void TurnSpan(uint8_t* out, const PixelRows& src, long long fx, long long fy, long long du, long long dv, int lo,
               int hi) {
@@ -185,8 +161,8 @@ void RotateRowsSpans(const PixelRows& dst, const PixelRows& src, int angle, floa
       row.y = startY + stepYv * (v0 + r);
       // Only the pixels whose source lies inside src are written: one span per row.
       int loX, hiX, loY, hiY;
-      Span(row.x, stepXu, src.width, dst.width, loX, hiX);
-      Span(row.y, stepYu, src.height, dst.width, loY, hiY);
+      FixedStepSpan(row.x, stepXu, src.width, dst.width, loX, hiX);
+      FixedStepSpan(row.y, stepYu, src.height, dst.width, loY, hiY);
       row.lo = std::max(loX, loY);
       row.hi = std::min(hiX, hiY);
     }

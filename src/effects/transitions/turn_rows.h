@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/step_span.h"
+
 class CDIB;
 class CDirectDrawSurface;
 
@@ -16,10 +18,6 @@ struct PixelRows {
   uint8_t* Row(int y) const { return pixels + y * pitch; }
   uint8_t* At(int x, int y) const { return Row(y) + static_cast<ptrdiff_t>(x) * bytes; }
 };
-
-// The steps k in [0, n) for which 0 <= (a + k·d) >> 16 < size, as [lo, hi): one interval, as
-// the 16.16 position a moves by the same step d each time.
-void Span(long long a, long long d, int size, int n, int& lo, int& hi);
 
 PixelRows RowsOf(CDIB& dib);
 PixelRows RowsOf(CDirectDrawSurface& surface);
