@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -46,6 +48,16 @@ void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// A window shown on an X server is mapped some time later, and a view grabbed before that has
+// nothing to show yet: on a busy machine that can take far longer than a few event rounds.
+void SettleShown(QWidget& window) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  Settle();
+}
+
 QImage::Format QtFormat(int format) {
   switch (format) {
     case 555: return QImage::Format_RGB555;
@@ -81,7 +93,7 @@ struct ViewWindow {
     window->resize(size);
     view->Widget()->setGeometry(0, 0, size.width(), size.height());
     window->show();
-    Settle();
+    SettleShown(*window);
   }
   std::unique_ptr<QWidget> window;
   PictureView* view = nullptr;  // owned by the window
@@ -280,7 +292,7 @@ int main(int argc, char** argv) {
   g_host = new QtHost(g_argc, g_argv);
   g_host->CreateMainWindow("test", 800, 600);
   g_host->ShowMainWindow();
-  Settle();
+  if (g_host->Frame()) SettleShown(*g_host->Frame()->window());
   const int result = RUN_ALL_TESTS();
   delete g_host;
   return result;
