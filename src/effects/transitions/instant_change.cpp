@@ -27,7 +27,11 @@ int CInstantChange::SetTable(const uint8_t* bytes, size_t length) {
   return 1;
 }
 
-void CInstantChange::ReleaseFrames() { frames_.clear(); }
+void CInstantChange::ReleaseFrames() {
+  frames_.clear();
+  picture_.reset();
+  decodedFrame_ = -1;
+}
 
 int CInstantChange::Refuse(const char* code) {
   ReleaseFrames();
@@ -38,8 +42,27 @@ int CInstantChange::Refuse(const char* code) {
   return 0;
 }
 
+bool CInstantChange::Decode(int index) {
+  if (index == decodedFrame_ && picture_) return true;
+  // The picture shown before goes first, so that no more than one is ever held.
+  picture_.reset();
+  decodedFrame_ = -1;
+  auto picture = std::make_unique<CDirectDrawSurface>();
+  if (!env_ || !env_->LoadPicture(frames_[index].name, format_, *picture)) return false;
+  picture_ = std::move(picture);
+  decodedFrame_ = index;
+  return true;
+}
+
 void CInstantChange::Show(int index) {
-  if (index >= 0 && index < FrameCount()) CopyWholeSurface(screen, frames_[index].picture.get());
+  if (index < 0 || index >= FrameCount()) return;
+  // A picture that could be read at the start but no longer can (its file changed on disk)
+  // leaves the screen as it was; the sequence keeps its time.
+  if (!Decode(index)) {
+    Diagnose("InstantChange: %s cannot be read", frames_[index].name);
+    return;
+  }
+  CopyWholeSurface(screen, picture_.get());
 }
 
 int CInstantChange::Start(CDirectDrawSurface* screenSurface, const char* sequenceName,
@@ -53,7 +76,7 @@ int CInstantChange::Start(CDirectDrawSurface* screenSurface, const char* sequenc
   const int32_t n = ReadLeadingInt(count);
   if (n <= 0) return Refuse("0ｘ00");
 
-  const int format = screenSurface ? screenSurface->FormatCode() : 0;
+  format_ = screenSurface ? screenSurface->FormatCode() : 0;
   for (int32_t i = 0; i < n; ++i) {
     const std::string entry = table_.Get(base + "_" + std::to_string(i));
     if (entry.empty()) return Refuse("0ｘ02");
@@ -67,9 +90,15 @@ int CInstantChange::Start(CDirectDrawSurface* screenSurface, const char* sequenc
     Frame frame;
     CopyTableField(frame.name, sizeof frame.name, pictureName);
     frame.time = ReadLeadingInt(timeText);
-    frame.picture = std::make_unique<CDirectDrawSurface>();
-    if (!env_ || !env_->LoadPicture(frame.name, format, *frame.picture)) return Refuse("0ｘ01");
-    frames_.push_back(std::move(frame));
+    // Every picture is read once now, so that a sequence that cannot be shown whole is refused
+    // before anything changes; only the first is kept, the others are decoded when they are due.
+    auto picture = std::make_unique<CDirectDrawSurface>();
+    if (!env_ || !env_->LoadPicture(frame.name, format_, *picture)) return Refuse("0ｘ01");
+    if (i == 0) {
+      picture_ = std::move(picture);
+      decodedFrame_ = 0;
+    }
+    frames_.push_back(frame);
   }
 
   Begin(screenSurface, nullptr, nullptr, 1);

@@ -4,6 +4,8 @@
 //   <name>_<i>  = picture, time in ms[, anything]     for i = 0 … N − 1
 // A pass ends when the last time has passed; the repeat count says how many passes run (0 or
 // less: until skipped). Each pass is timed from its own start and begins with picture 0.
+// Only the picture on the screen is held in memory: each is decoded when it becomes due (every
+// picture is read once at the start, so that one that cannot be read refuses the sequence).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -35,6 +37,8 @@ class CInstantChange : public CTransition {
   int CurrentFrame() const { return current_; }
   int FrameCount() const { return static_cast<int>(frames_.size()); }
   int RepeatsLeft() const { return repeatsLeft_; }
+  // The frame whose picture is decoded now, or −1.
+  int DecodedFrame() const { return decodedFrame_; }
 
  protected:
   bool DrawStep(uint32_t now) override;
@@ -43,15 +47,19 @@ class CInstantChange : public CTransition {
  private:
   struct Frame {
     char name[kNameSize] = {};
-    std::unique_ptr<CDirectDrawSurface> picture;
     int time = 0;
   };
   int Refuse(const char* code);
+  // Frame index's picture in picture_; false when it cannot be read.
+  bool Decode(int index);
   void Show(int index);
   void ReleaseFrames();
 
   CKeyValueFile table_;
   std::vector<Frame> frames_;
+  std::unique_ptr<CDirectDrawSurface> picture_;
+  int decodedFrame_ = -1;
+  int format_ = 0;
   int current_ = 0;
   int repeatsLeft_ = 0;
   uint32_t passStart_ = 0;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -178,4 +179,72 @@ TEST(InstantChange, LoadsTheTableAtStartUp) {
   std::remove((folder + "/csv/InstantChange.csv").c_str());
   rmdir((folder + "/csv").c_str());
   rmdir(dir);
+}
+
+namespace {
+
+// Counts the surfaces that hold pixels, made after it is plugged in.
+struct LiveSurfaces : ISurfaceObserver {
+  LiveSurfaces() { SetSurfaceObserver(this); }
+  ~LiveSurfaces() override { SetSurfaceObserver(nullptr); }
+  void OnSurfaceCreated(CDirectDrawSurface*) override { most = std::max(most, ++live); }
+  void OnSurfaceReleased(CDirectDrawSurface*) override { --live; }
+  int live = 0, most = 0;
+};
+
+}  // namespace
+
+// While a sequence plays only the picture on the screen is held, through every pass, a skip
+// and a new start; after its end none is.
+TEST(InstantChange, HoldsOnlyThePictureOnTheScreen) {
+  Sequence s;
+  s.Table(kThree);
+  s.ic.SetSkippable(1);
+  LiveSurfaces surfaces;
+  ASSERT_EQ(s.ic.Start(s.screen.get(), "seq", 2), 1);
+  EXPECT_EQ(surfaces.live, 1);
+  surfaces.most = surfaces.live;
+  const struct {
+    uint32_t ms;
+    const char* picture;
+  } frames[] = {{50, "a.bmp"}, {120, "b.bmp"}, {300, "c.bmp"}, {410, "a.bmp"}, {520, "b.bmp"}, {700, "c.bmp"}};
+  for (auto f : frames) {
+    SCOPED_TRACE(f.ms);
+    s.h.FrameAt(f.ms);
+    EXPECT_TRUE(s.Shows(f.picture));
+  }
+  EXPECT_EQ(surfaces.most, 1);
+  s.h.FrameAt(810);
+  EXPECT_FALSE(s.ic.IsRunning());
+  EXPECT_EQ(surfaces.live, 0);
+
+  // A skip early in the pass: the end draws the last picture, and nothing stays held.
+  ASSERT_EQ(s.ic.Start(s.screen.get(), "seq", 1), 1);
+  surfaces.most = surfaces.live;
+  s.h.FrameAt(850);
+  s.h.Send(WM_LBUTTONUP);
+  s.h.FrameAt(883);
+  EXPECT_FALSE(s.ic.IsRunning());
+  EXPECT_TRUE(s.Shows("c.bmp"));
+  EXPECT_EQ(surfaces.most, 1);
+  EXPECT_EQ(surfaces.live, 0);
+  EXPECT_TRUE(s.h.errors.empty());
+}
+
+// A picture that could be read at the start but not when it is due leaves the picture before
+// it on the screen; the sequence keeps its time and ends on its last picture.
+TEST(InstantChange, APictureUnreadableWhenDueKeepsThePictureBefore) {
+  Sequence s;
+  s.Table(kThree);
+  ASSERT_EQ(s.ic.Start(s.screen.get(), "seq", 1), 1);
+  s.colours.erase("b.bmp");
+  s.h.FrameAt(150);
+  EXPECT_TRUE(s.Shows("a.bmp"));
+  EXPECT_TRUE(s.ic.IsRunning());
+  s.h.FrameAt(260);
+  EXPECT_TRUE(s.Shows("c.bmp"));
+  s.h.FrameAt(400);
+  EXPECT_FALSE(s.ic.IsRunning());
+  EXPECT_TRUE(s.Shows("c.bmp"));
+  EXPECT_TRUE(s.h.errors.empty());
 }
