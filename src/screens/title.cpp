@@ -104,6 +104,9 @@ void CTitle::Begin(int startState) {
 }
 
 void CTitle::Leave() {
+  // The story does not show the title's pictures; they are read again when the title returns.
+  background.Release();
+  buttons.Release();
   state = kStateIdle;
   hovered = -1;
   pressed = 0;

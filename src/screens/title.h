@@ -100,6 +100,7 @@ class CTitle : public CTask, public CMsgReceiver {
   int Frame();
   int WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // The title picture and the button cells: held while the title runs, released when it is left.
   CDirectDrawSurface background;
   CDirectDrawSurface buttons;
   CWaitLink waitLink;

@@ -2,7 +2,9 @@
 // buttons' rectangles and highlights, the idle rule, and every way the title is left or entered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -468,6 +470,42 @@ TEST_F(TitleTest, MovieEndFlagLeadsIntoTheSequence) {
   EXPECT_TRUE(RunUntilMenu(40000));
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(Music(), "bgm001.ogg");
+}
+
+// The title's pictures are not held while the story plays, and the title that comes back
+// draws exactly what it drew before, whichever way it was left.
+TEST_F(TitleTest, PicturesReleasedWhileTheStoryPlaysAndTheSameMenuOnReturn) {
+  // The Extras button is drawn from the button picture too.
+  deps.startExtras = [](CWaitLink&) { return true; };
+  title.SetDeps(deps);
+  variables.values["g_yuu_clear"] = 1;
+  ShowMenu();
+  const std::vector<uint8_t> menuBytes(screen.Row(0), screen.Row(0) + size_t(screen.Pitch()) * 600);
+  struct {
+    const char* how;
+    std::function<void()> leave;
+  } ways[] = {
+      {"a new game", [&] { Click(CTitle::kButtons[0].left + 10, CTitle::kButtons[0].top + 10); }},
+      {"a loaded game", [&] {
+         loadSucceeds = true;
+         title.OpenLoad();
+       }},
+  };
+  for (auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    way.leave();
+    RunFor(2000);
+    ASSERT_FALSE(title.Running());
+    EXPECT_FALSE(title.background.HasPixels());
+    EXPECT_FALSE(title.buttons.HasPixels());
+    screen.FillRect(0, 0, 800, 600, 200, 0, 200);  // the story's last picture
+    title.ReturnToTitle();
+    Frame();
+    ASSERT_EQ(title.state, 9);
+    EXPECT_TRUE(title.background.HasPixels());
+    EXPECT_TRUE(title.buttons.HasPixels());
+    EXPECT_TRUE(std::equal(menuBytes.begin(), menuBytes.end(), screen.Row(0)));
+  }
 }
 
 TEST(TimedWaitTest, EndsAfterItsTimeOrAtAnAllowedClick) {
