@@ -96,11 +96,11 @@ int CSelect::StepChoice(int hovered, int direction) const {
 }
 
 int CSelect::HitMaskChoice(int x, int y) const {
-  if (!mask_.bits || x < 0 || y < 0 || x >= mask_.width || y >= mask_.height || mask_.bitCount != 24) return -1;
-  const uint8_t* p = mask_.Pixel(x, y);
+  MaskColour p;
+  if (!mask_.ColourAt(x, y, p)) return -1;
   for (int i = 0; i < colourCount; ++i) {
     const ChoiceColour& c = colours[i];
-    if (p[2] == c.r && p[1] == c.g && p[0] == c.b) return c.number;
+    if (p.r == c.r && p.g == c.g && p.b == c.b) return c.number;
   }
   return -1;
 }
@@ -111,8 +111,7 @@ int CSelect::LoadMask(const char* name, CArchive* pictures) {
   else if (strcasecmp(name, "sel3_mask.bmp") == 0) strips_ = {{194, 233}, {246, 285}, {295, 334}};
   hit_.Release();
   if (!strips_.empty()) hit_.Load("hit.BMP", pictures);
-  mask_.Release();
-  return mask_.Read(name, pictures) == 0 ? 1 : 0;
+  return mask_.Load(name, pictures);
 }
 
 int CSelect::StripAt(int y) const {

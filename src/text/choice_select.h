@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics/surface.h"
-#include "resources/dib.h"
+#include "text/choice_mask.h"
 
 class CArchive;
 class CIconTable;
@@ -65,7 +65,7 @@ class CSelect {
   int colourCount = 0;
 
  private:
-  CDIB mask_;
+  CChoiceMask mask_;
   CDirectDrawSurface hit_;
   std::vector<HoverStrip> strips_;
 };
