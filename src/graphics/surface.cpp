@@ -146,6 +146,17 @@ void CDirectDrawSurface::Release() {
   if (told && g_observer) g_observer->OnSurfaceReleased(this);
 }
 
+void CDirectDrawSurface::DiscardPixels() {
+  if (!HasPixels()) return;
+  if (ownsPixels_) {
+    pixelStore_.Clear();
+  } else {
+    const size_t rowBytes = static_cast<size_t>(desc.width) * BytesPerPixel(formatCode);
+    for (int y = 0; y < desc.height; ++y) std::memset(Row(y), 0, rowBytes);
+  }
+  AddDirty(0, 0, desc.width, desc.height);
+}
+
 int CDirectDrawSurface::Restore() {
   if (!HasPixels() || formatCode == kFormatDib) return 1;
   if (lost) {

@@ -81,6 +81,10 @@ class CDirectDrawSurface : public CDIB {
   int AttachInFormat(uint8_t* pixels, int width, int height, int pitch, int format);
   // Frees pixels, alpha plane and sourceName, and tells the observer. Also the destructor.
   void Release() override;
+  // Every pixel black (all bits 0), the size, format and address kept; the memory of owned
+  // pixels goes back to the system until they are drawn again. For work pictures that wait
+  // unused. The alpha plane is left as it is.
+  void DiscardPixels();
 
   uint8_t* Lock() { return memory; }
   void Unlock() {}

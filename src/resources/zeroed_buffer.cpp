@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 // Under AddressSanitizer every block comes from calloc, so that a read or write past the end of
@@ -40,4 +41,11 @@ void ZeroedBuffer::reset() {
   }
   data_ = nullptr;
   size_ = 0;
+}
+
+void ZeroedBuffer::Clear() {
+  if (!data_) return;
+  // A private anonymous mapping reads as fresh zero pages after MADV_DONTNEED.
+  if (Mapped(size_) && madvise(data_, size_, MADV_DONTNEED) == 0) return;
+  std::memset(data_, 0, size_);
 }

@@ -38,6 +38,9 @@ class ZeroedBuffer {
   size_t size() const { return size_; }
   explicit operator bool() const { return data_ != nullptr; }
   void reset();
+  // Every byte 0 again; a mapped block gives its pages back to the system until it is written
+  // again.
+  void Clear();
 
  private:
   uint8_t* data_ = nullptr;

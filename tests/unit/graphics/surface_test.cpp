@@ -161,6 +161,33 @@ TEST_P(EveryFormat, InvertComplementsTheColour) {
   EXPECT_EQ(s.GetDirty(), (DirtyRect{0, 0, 3, 1}));
 }
 
+TEST_P(EveryFormat, DiscardedPixelsAreBlackAndTheSurfaceStaysUsable) {
+  const int f = GetParam();
+  for (auto [w, h] : {std::pair{800, 600}, {53, 7}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    CDirectDrawSurface s;
+    Make(s, w, h, f);
+    const uint8_t* memory = s.Row(0);
+    ASSERT_EQ(s.FillRect(0, 0, w, h, 255, 255, 255), 0);
+    s.ClearDirty();
+    s.DiscardPixels();
+    EXPECT_EQ(s.Row(0), memory);
+    EXPECT_EQ(s.Width(), w);
+    EXPECT_EQ(s.Height(), h);
+    EXPECT_EQ(s.FormatCode(), f);
+    EXPECT_EQ(s.GetDirty(), (DirtyRect{0, 0, w, h}));
+    int lit = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) lit += GetPixel(s, x, y) != 0;
+    EXPECT_EQ(lit, 0);
+    ASSERT_EQ(s.FillRect(1, 1, 1, 1, 255, 255, 255), 0);
+    EXPECT_NE(GetPixel(s, 1, 1), 0u);
+  }
+  CDirectDrawSurface empty;
+  empty.DiscardPixels();
+  EXPECT_FALSE(empty.HasPixels());
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::ValuesIn(fixture::kAllFormats));
 
 // ---- clipping ----
@@ -307,6 +334,16 @@ TEST(Surface, AttachUsesForeignMemory) {
   s.Release();
   CDirectDrawSurface t;
   EXPECT_EQ(t.AttachInFormat(memory.data(), 20, 10, 64, kFormat8888), CDirectDrawSurface::kFailed);  // pitch too small
+}
+
+TEST(Surface, DiscardOfForeignMemoryBlanksOnlyThePixels) {
+  std::vector<uint8_t> memory(64 * 12, 0x77);
+  CDirectDrawSurface s;
+  ASSERT_EQ(s.AttachInFormat(memory.data(), 10, 10, 64, kFormat8888), 0);
+  s.DiscardPixels();
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 64; ++x)
+      EXPECT_EQ(memory[size_t(64 * y + x)], (y < 10 && x < 40) ? 0 : 0x77) << x << "," << y;
 }
 
 TEST(Surface, LostSurfaceIsReportedByRestore) {

@@ -72,4 +72,36 @@ TEST(ZeroedBufferTest, UntouchedBlocksCostNothingAndFreedBlocksGoBack) {
   EXPECT_LT(Resident() - before, 4LL << 20);
 }
 
+// Clearing: every byte reads 0 again, in a small block and in a mapped one, and the mapped
+// block's memory goes back while the block stays where it is and can be written again.
+TEST(ZeroedBufferTest, ClearZeroesAndGivesTheMappedPagesBack) {
+  for (size_t size : {size_t{1}, size_t{100}, ZeroedBuffer::kMappedFrom - 1, ZeroedBuffer::kMappedFrom + 3,
+                      size_t{800 * 602 * 4}}) {
+    SCOPED_TRACE(size);
+    ZeroedBuffer b = AllocateZeroed(size);
+    ASSERT_TRUE(b);
+    uint8_t* p = b.get();
+    std::memset(p, 0x5A, b.size());
+    b.Clear();
+    EXPECT_EQ(b.get(), p);
+    EXPECT_EQ(b.size(), size);
+    EXPECT_TRUE(AllZero(b));
+    std::memset(p, 3, b.size());
+    EXPECT_EQ(p[size - 1], 3);
+  }
+  ZeroedBuffer none;
+  none.Clear();
+  EXPECT_FALSE(none);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  constexpr size_t kSize = 64u << 20;
+  ZeroedBuffer b = AllocateZeroed(kSize);
+  ASSERT_TRUE(b);
+  const long long before = Resident();
+  std::memset(b.get(), 1, kSize);
+  EXPECT_GT(Resident() - before, 60LL << 20);
+  b.Clear();
+  EXPECT_LT(Resident() - before, 4LL << 20);
+#endif
+}
+
 }  // namespace
