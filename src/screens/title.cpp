@@ -105,8 +105,12 @@ void CTitle::Begin(int startState) {
 
 void CTitle::Leave() {
   // The story does not show the title's pictures; they are read again when the title returns.
+  // Its two work pictures wait unused until then too (the extras, the only other screen that
+  // fades with them, start from the title).
   background.Release();
   buttons.Release();
+  if (deps_.before) deps_.before->DiscardPixels();
+  if (deps_.after) deps_.after->DiscardPixels();
   state = kStateIdle;
   hovered = -1;
   pressed = 0;

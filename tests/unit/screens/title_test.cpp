@@ -472,8 +472,8 @@ TEST_F(TitleTest, MovieEndFlagLeadsIntoTheSequence) {
   EXPECT_EQ(Music(), "bgm001.ogg");
 }
 
-// The title's pictures are not held while the story plays, and the title that comes back
-// draws exactly what it drew before, whichever way it was left.
+// The title's pictures are not held while the story plays, nor its work pictures filled, and
+// the title that comes back draws exactly what it drew before, whichever way it was left.
 TEST_F(TitleTest, PicturesReleasedWhileTheStoryPlaysAndTheSameMenuOnReturn) {
   // The Extras button is drawn from the button picture too.
   deps.startExtras = [](CWaitLink&) { return true; };
@@ -498,6 +498,11 @@ TEST_F(TitleTest, PicturesReleasedWhileTheStoryPlaysAndTheSameMenuOnReturn) {
     ASSERT_FALSE(title.Running());
     EXPECT_FALSE(title.background.HasPixels());
     EXPECT_FALSE(title.buttons.HasPixels());
+    // The fades' work pictures are blank (their memory given back) until the title uses them.
+    for (CDirectDrawSurface* work : {&before, &after}) {
+      ASSERT_TRUE(work->HasPixels());
+      EXPECT_TRUE(std::all_of(work->Row(0), work->Row(0) + size_t(work->Pitch()) * 600, [](uint8_t v) { return v == 0; }));
+    }
     screen.FillRect(0, 0, 800, 600, 200, 0, 200);  // the story's last picture
     title.ReturnToTitle();
     Frame();
