@@ -39,6 +39,10 @@ class CExtraMenu : public CExtrasScreen {
  protected:
   void Compose(CDirectDrawSurface& into) override;
   void Step() override;
+  void ReleasePictures() override {
+    background.Release();
+    parts.Release();
+  }
 
  private:
   void Act();

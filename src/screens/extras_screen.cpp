@@ -34,6 +34,9 @@ void CExtrasScreen::Begin(CWaitLink* waiter) {
 }
 
 void CExtrasScreen::Leave(bool release) {
+  // A screen that ends (not one that waits through a scene replay) keeps no picture while the
+  // title or a story runs.
+  if (release) ReleasePictures();
   state = 0;
   killRequested = 1;
   removePending = 1;

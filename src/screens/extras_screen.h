@@ -79,6 +79,8 @@ class CExtrasScreen : public CTask, public CMsgReceiver {
   virtual void Compose(CDirectDrawSurface& into) = 0;
   // One frame while nothing is awaited.
   virtual void Step() = 0;
+  // Frees the screen's own pictures when it ends for good; its start reads them again.
+  virtual void ReleasePictures() {}
   // Draws the screen into the back buffer.
   void Redraw();
   // Cross-fades from the picture on the screen to the screen's own picture.

@@ -37,6 +37,10 @@ class CModeBgm : public CExtrasScreen {
  protected:
   void Compose(CDirectDrawSurface& into) override;
   void Step() override;
+  void ReleasePictures() override {
+    background.Release();
+    parts.Release();
+  }
 
  private:
   void Release(int button);

@@ -24,6 +24,10 @@ class CModeCg : public CThumbnailScreen {
 
  protected:
   void Step() override;
+  void ReleasePictures() override {
+    CThumbnailScreen::ReleasePictures();
+    picture_.Release();
+  }
   // Clicks also step through the pictures of an entry.
   bool TakesClicks() const override { return state == kStatePage || state == kStateView; }
 

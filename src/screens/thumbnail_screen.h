@@ -23,6 +23,10 @@ class CThumbnailScreen : public CExtrasScreen {
 
  protected:
   void Compose(CDirectDrawSurface& into) override;
+  void ReleasePictures() override {
+    pagePicture.Release();
+    parts.Release();
+  }
   // Loads the page's picture (the page clamped to those there are) and fades it in.
   void ShowPage(int page);
   // Whether the current state takes clicks; the page always does.

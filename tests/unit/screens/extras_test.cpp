@@ -325,6 +325,40 @@ TEST_F(ExtrasTest, MenuStartsEachModeAndComesBackToItself) {
   EXPECT_FALSE(commands[40102]);
 }
 
+// A screen that has ended holds none of its pictures, and the menu started again draws what it
+// drew the first time.
+TEST_F(ExtrasTest, EndedScreensHoldNoPictureAndDrawTheSameWhenStartedAgain) {
+  GalleryEntries(1);
+  ASSERT_TRUE(menu.StartExtraMenu(&title));
+  RunFor(600);
+  Send(WM_MOUSEMOVE, 10, 10);  // beside every button, as it will be the second time
+  Frame();
+  const std::vector<uint8_t> first(screen.Row(0), screen.Row(0) + size_t(screen.Pitch()) * 600);
+  Click(300, 200);  // the gallery, and back
+  RunFor(600);
+  EXPECT_TRUE(cg.pagePicture.HasPixels());
+  Click(kBackX, kBackY);
+  RunFor(700);
+  Click(400, 450);  // the music room, and back
+  RunFor(600);
+  EXPECT_TRUE(bgm.background.HasPixels());
+  RightClick(10, 10);
+  RunFor(700);
+  ASSERT_EQ(menu.state, CExtraMenu::kStateMenu);
+  RightClick(10, 10);
+  Frame();
+  ASSERT_FALSE(menu.Running());
+  for (CDirectDrawSurface* p : {&menu.background, &menu.parts, &cg.pagePicture, &cg.parts, &bgm.background, &bgm.parts})
+    EXPECT_FALSE(p->HasPixels());
+  screen.FillRect(0, 0, 800, 600, 9, 9, 9);
+  ASSERT_TRUE(menu.StartExtraMenu(&title));
+  RunFor(600);
+  Send(WM_MOUSEMOVE, 10, 10);
+  Frame();
+  size_t at = std::mismatch(first.begin(), first.end(), screen.Row(0)).first - first.begin();
+  EXPECT_EQ(at, first.size()) << "y " << at / screen.Pitch() << " x " << (at % screen.Pitch()) / 4;
+}
+
 TEST_F(ExtrasTest, MenuOffersTheSpecialStoryOnlyWhenThereIsOne) {
   ASSERT_TRUE(menu.StartExtraMenu(&title));
   RunFor(600);
