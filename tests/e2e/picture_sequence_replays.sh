@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A picture sequence draws the same frames every time it is shown: the first time, after a
-# click has cut it short, after the story has ended and come back from the title, and after a
-# saved game from before it has been loaded.
+# A picture sequence draws the same frames every time it is shown: the first time; after the
+# story has come back from the title and the sequence was cut short by a click the time before;
+# and after a saved game from before it has been loaded.
 source "$(dirname "$0")/lib/common.bash"
 
 pict="$WORK/pict"

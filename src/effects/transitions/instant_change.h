@@ -37,8 +37,6 @@ class CInstantChange : public CTransition {
   int CurrentFrame() const { return current_; }
   int FrameCount() const { return static_cast<int>(frames_.size()); }
   int RepeatsLeft() const { return repeatsLeft_; }
-  // The frame whose picture is decoded now, or −1.
-  int DecodedFrame() const { return decodedFrame_; }
 
  protected:
   bool DrawStep(uint32_t now) override;
