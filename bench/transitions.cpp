@@ -12,13 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "base/msg_receiver.h"
-#include "base/task.h"
-#include "effects/effect_tables.h"
-#include "effects/transitions/transition_set.h"
-#include "graphics/surface.h"
 #include "platform/clock.h"
 #include "platform/presented_picture.h"
+#include "transition_world.h"
 
 namespace {
 
@@ -47,41 +43,16 @@ const CEffectTables& Tables() {
   return tables;
 }
 
-struct World {
-  explicit World(int format)
-      : screen(Picture(format, kW, kH, 0)),
-        before(Picture(format, kW, kH, 40)),
-        after(Picture(format, kW, kH, 90)),
-        wide(Picture(format, 2 * kW, 2 * kH, 10)),
-        character(Picture(format, 200, 400, 70)) {
-    env.tasks = &tasks;
-    env.receivers = &receivers;
-    env.showError = [](const char*) {};
-    // Pattern strips of 10 cells of 80 × 60 and three full-screen sequence pictures.
-    env.loadPicture = [format](const char* name, int, CDirectDrawSurface& into) {
-      const std::string n = name;
-      auto p = n == "pattern" ? Picture(format, 800, 60, 5) : Picture(format, kW, kH, static_cast<int>(n.size()));
-      into.CreateInFormat(p->Width(), p->Height(), CDirectDrawSurface::kCapsSystemMemory, format);
-      into.Blt(0, 0, p->Width(), p->Height(), p.get(), 0, 0, 0);
-      into.alpha.CopyRect(0, 0, p->Width(), p->Height(), p->alpha, 0, 0, 0);
-      return true;
-    };
-    env.loadMask = [](const char*, CGrayMap& into) {
-      into.Create(kW, kH);
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) into.Row(y)[x] = static_cast<uint8_t>((x + y) * 255 / (kW + kH));
-      return true;
-    };
-    set = std::make_unique<CTransitionSet>(env, &Tables());
-    const char table[] = "seq_枚数=3\r\nseq_0=a,300\r\nseq_1=bb,600\r\nseq_2=ccc,1000\r\n";
-    set->InstantChange().SetTable(reinterpret_cast<const uint8_t*>(table), sizeof table - 1);
-  }
+void Mask(const char*, int w, int h, CGrayMap& into) {
+  into.Create(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) into.Row(y)[x] = static_cast<uint8_t>((x + y) * 255 / (w + h));
+}
 
-  CTaskManager tasks;
-  CMsgReceiverList receivers;
-  TransitionEnv env;
-  std::unique_ptr<CDirectDrawSurface> screen, before, after, wide, character;
-  std::unique_ptr<CTransitionSet> set;
+// The world with its presenting: the changed part of every frame handed over as the host takes it.
+struct World : transition_bench::World {
+  explicit World(int format) : transition_bench::World(format, kW, kH, &Tables(), Picture, Mask) {}
+
   PresentedPicture presented{kW, kH};
 
   void Present() {
@@ -93,9 +64,7 @@ struct World {
   }
 };
 
-using Starter = std::function<CTransition*(World&)>;
-
-void RunKind(benchmark::State& state, int format, const Starter& start) {
+void RunKind(benchmark::State& state, int format, const transition_bench::Starter& start) {
   UseVirtualClock(0);
   World world(format);
   std::vector<double> frames, draws;
@@ -125,45 +94,6 @@ void RunKind(benchmark::State& state, int format, const Starter& start) {
   UseRealClock();
 }
 
-struct KindCase {
-  const char* name;
-  Starter start;
-};
-
-const std::vector<KindCase>& Kinds() {
-  static const std::vector<KindCase> kinds = {
-      {"Cross", [](World& w) { w.set->Cross().Start(w.screen.get(), w.before.get(), w.after.get(), 1000); return &w.set->Cross(); }},
-      {"Cross2", [](World& w) { w.set->Cross2().Start(w.screen.get(), w.after.get(), 1000); return &w.set->Cross2(); }},
-      {"NoiseC", [](World& w) { w.set->Noise().Start(w.screen.get(), w.before.get(), w.after.get(), 1000); return &w.set->Noise(); }},
-      {"Waip_x", [](World& w) { w.set->Waip().Start(w.screen.get(), w.before.get(), w.after.get(), true, true, 1000); return &w.set->Waip(); }},
-      {"Waip_rows", [](World& w) { w.set->Waip().Start(w.screen.get(), w.before.get(), w.after.get(), false, true, 1000); return &w.set->Waip(); }},
-      {"Blind_x", [](World& w) { w.set->Blind().Start(w.screen.get(), w.before.get(), w.after.get(), true, false, 1000); return &w.set->Blind(); }},
-      {"Blind_rows", [](World& w) { w.set->Blind().Start(w.screen.get(), w.before.get(), w.after.get(), false, false, 1000); return &w.set->Blind(); }},
-      {"Circle_inside", [](World& w) { w.set->Circle().Start(w.screen.get(), w.before.get(), w.after.get(), true, 1000); return &w.set->Circle(); }},
-      {"Circle_angular", [](World& w) { w.set->Circle().Start(w.screen.get(), w.before.get(), w.after.get(), false, 1000); return &w.set->Circle(); }},
-      {"Pattern", [](World& w) { w.set->Pattern().Start(1000, "pattern", 10, 80, 60, w.screen.get(), w.after.get()); return &w.set->Pattern(); }},
-      {"InstantChange", [](World& w) { w.set->InstantChange().Start(w.screen.get(), "seq", 1); return &w.set->InstantChange(); }},
-      {"Scroll", [](World& w) { w.set->Scroll().Start(1000, 0, 0, 800, 600, w.screen.get(), w.wide.get()); return &w.set->Scroll(); }},
-      {"Scroll2", [](World& w) { w.set->Scroll2().Start(1000, 0, 0, 800, 600, w.screen.get(), w.wide.get(), 300, 100, w.character.get()); return &w.set->Scroll2(); }},
-      {"AlphaC", [](World& w) { w.set->AlphaC().Start(1000, "m", 0, 2048, true, w.screen.get(), w.before.get(), w.after.get()); return &w.set->AlphaC(); }},
-      {"ImageCross", [](World& w) { w.set->ImageCross().Start(1000, "m", w.screen.get(), w.before.get(), w.after.get()); return &w.set->ImageCross(); }},
-      {"ImageBlind_soft", [](World& w) { w.set->ImageBlind().Start(1000, "m", true, w.screen.get(), w.before.get(), w.after.get()); return &w.set->ImageBlind(); }},
-      {"ImageCross2_right", [](World& w) { w.set->ImageCross2().Start(1000, "m", 2, w.screen.get(), w.before.get(), w.after.get()); return &w.set->ImageCross2(); }},
-      {"ImageCross2_top", [](World& w) { w.set->ImageCross2().Start(1000, "m", 1, w.screen.get(), w.before.get(), w.after.get()); return &w.set->ImageCross2(); }},
-      {"Raster", [](World& w) { w.set->Raster().Start(1000, w.screen.get(), w.before.get(), w.after.get()); return &w.set->Raster(); }},
-      {"Water", [](World& w) { w.set->Water().Start(1000, w.screen.get(), w.before.get(), w.after.get()); return &w.set->Water(); }},
-      {"Whirl", [](World& w) { w.set->Whirl().Start(1000, w.screen.get(), w.before.get(), w.after.get()); return &w.set->Whirl(); }},
-      {"Zoom", [](World& w) { w.set->Zoom().Start(0, 1024, 1000, w.screen.get(), w.before.get(), w.after.get()); return &w.set->Zoom(); }},
-      {"ZoomR", [](World& w) { w.set->ZoomR().Start(0, 1024, 1000, w.screen.get(), w.before.get(), w.after.get()); return &w.set->ZoomR(); }},
-      {"Effect_Water", [](World& w) { w.set->Water().StartEffect(1000, 128, w.screen.get(), w.after.get()); return &w.set->Water(); }},
-      {"Effect_Rotate", [](World& w) { w.set->Rotate().Start(1000, false, w.screen.get(), w.after.get()); return &w.set->Rotate(); }},
-      {"Effect_Shake", [](World& w) { w.set->Shake().Start(CShakeEffect::kBoth, 1, w.screen.get(), w.after.get()); return &w.set->Shake(); }},
-      {"Effect_Blur", [](World& w) { w.set->Blur().Start(true, 1024, 2048, 128, 1000, w.screen.get(), w.after.get()); return &w.set->Blur(); }},
-      {"Effect_Blur2", [](World& w) { w.set->Blur2().Start(true, 128, 100, w.screen.get(), w.after.get()); return &w.set->Blur2(); }},
-  };
-  return kinds;
-}
-
 // The start-up cost of the tables the pixel-moving kinds build when they are made.
 void BM_DistortionTables(benchmark::State& state) {
   TransitionEnv env;
@@ -178,7 +108,8 @@ BENCHMARK(BM_DistortionTables)->Unit(benchmark::kMillisecond);
 
 const bool kRegistered = [] {
   // Circle reads the lookup tables, which also exist for the whole run in the application.
-  for (const KindCase& k : Kinds())
+  for (const transition_bench::KindCase& k : transition_bench::Kinds()) {
+    if (!k.timed) continue;
     for (int format : {8888, 565}) {
       const std::string name = std::string(k.name) + "/" + std::to_string(format);
       benchmark::RegisterBenchmark(name.c_str(), [format, &k](benchmark::State& s) { RunKind(s, format, k.start); })
@@ -186,6 +117,7 @@ const bool kRegistered = [] {
           ->Unit(benchmark::kMillisecond)
           ->Iterations(5);
     }
+  }
   return true;
 }();
 
