@@ -96,6 +96,43 @@ void Alpha16RowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
 }
 #pragma GCC pop_options
 
+// ---- 24/32-bit vector rows in rounds of N pixels: a round whose weights are all 0 keeps the
+// destination and one whose weights are all 255 takes the source, which is what the step rule
+// and the tables both give there; only the other rounds are mixed. ----
+
+// 0: the N weights at a are all 0, 1: all 255, 2: anything else (N = 8 or 16).
+template <int N>
+inline int RoundKind(const uint8_t* a) {
+  static_assert(N == 8 || N == 16);
+  uint64_t first, second;
+  std::memcpy(&first, a, 8);
+  if constexpr (N == 8) {
+    second = first;
+  } else {
+    std::memcpy(&second, a + 8, 8);
+  }
+  if ((first | second) == 0) return 0;
+  return (first & second) == ~0ULL ? 1 : 2;
+}
+
+// mix(dst, src, a) for every round of N pixels of B bytes that is neither kept nor taken;
+// returns the pixels of the whole rounds, after which the caller's own tail goes on. Inlined,
+// so that the mix is compiled for the caller's instruction set.
+template <int B, int N, class Mix>
+[[gnu::always_inline]] inline int MixRounds(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w, Mix&& mix) {
+  int x = 0;
+  for (; x + N <= w; x += N) {
+    const int kind = RoundKind<N>(a + x);
+    if (kind == 0) continue;
+    if (kind == 1) {
+      std::memcpy(dst + B * x, src + B * x, B * N);
+      continue;
+    }
+    mix(dst + B * x, src + B * x, a + x);
+  }
+  return x;
+}
+
 // ---- 24/32-bit with the tables: every byte S[s][a] + D[d][a] ----
 
 template <int B>
@@ -197,19 +234,12 @@ inline __m128i StepRules8888(__m128i mixed, __m128i s, __m128i d, uint32_t a4) {
 void AlphaStepRow8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i c255 = _mm_set1_epi16(255);
-  int x = 0;
-  for (; x + 8 <= w; x += 8) {
+  int x = MixRounds<4, 8>(dst, src, a, w, [&](uint8_t* to, const uint8_t* from, const uint8_t* weights) {
     uint64_t a8;
-    std::memcpy(&a8, a + x, 8);
-    if (a8 == 0) continue;
-    const __m128i* in = reinterpret_cast<const __m128i*>(src + 4 * x);
-    __m128i* out = reinterpret_cast<__m128i*>(dst + 4 * x);
+    std::memcpy(&a8, weights, 8);
+    const __m128i* in = reinterpret_cast<const __m128i*>(from);
+    __m128i* out = reinterpret_cast<__m128i*>(to);
     const __m128i s0 = _mm_loadu_si128(in), s1 = _mm_loadu_si128(in + 1);
-    if (a8 == ~0ULL) {
-      _mm_storeu_si128(out, s0);
-      _mm_storeu_si128(out + 1, s1);
-      continue;
-    }
     const __m128i d0 = _mm_loadu_si128(out), d1 = _mm_loadu_si128(out + 1);
     const __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(a8)), zero);
     const __m128i av0 = _mm_unpacklo_epi16(a16, a16), av1 = _mm_unpackhi_epi16(a16, a16);
@@ -221,7 +251,7 @@ void AlphaStepRow8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, in
     }
     _mm_storeu_si128(out, m0);
     _mm_storeu_si128(out + 1, m1);
-  }
+  });
   for (; x + 4 <= w; x += 4) {
     uint32_t a4;
     std::memcpy(&a4, a + x, 4);
@@ -235,22 +265,17 @@ void AlphaStepRow8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, in
   AlphaStepRowScalar<4>(dst + 4 * x, src + 4 * x, a + x, w - x);
 }
 
-__attribute__((target("avx2"))) void AlphaStepRow8888Avx2(uint8_t* dst, const uint8_t* src,
-                                                          const uint8_t* a, int w) {
+#pragma GCC push_options
+#pragma GCC target("avx2")
+void AlphaStepRow8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i ones = _mm256_set1_epi32(-1);
-  int x = 0;
-  for (; x + 8 <= w; x += 8) {
+  const int x = MixRounds<4, 8>(dst, src, a, w, [&](uint8_t* to, const uint8_t* from, const uint8_t* weights) {
     uint64_t a8;
-    std::memcpy(&a8, a + x, 8);
-    if (a8 == 0) continue;
-    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
-    if (a8 == ~0ULL) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * x), s);
-      continue;
-    }
-    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * x));
+    std::memcpy(&a8, weights, 8);
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
     // Byte k of the 32 takes the alpha of pixel k / 4.
     __m256i aw = Spread8888x8(a8);
     __m256i alo = _mm256_unpacklo_epi8(aw, zero), ahi = _mm256_unpackhi_epi8(aw, zero);
@@ -263,33 +288,31 @@ __attribute__((target("avx2"))) void AlphaStepRow8888Avx2(uint8_t* dst, const ui
     __m256i f = _mm256_cmpeq_epi64(_mm256_cmpeq_epi8(aw, ones), ones);
     mixed = _mm256_blendv_epi8(mixed, s, f);
     mixed = _mm256_blendv_epi8(mixed, d, z);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * x), mixed);
-  }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), mixed);
+  });
   AlphaStepRow8888Sse2(dst + 4 * x, src + 4 * x, a + x, w - x);
 }
+#pragma GCC pop_options
 
 // 888: a step of 8 bytes does not start on a pixel boundary; 48 bytes (16 pixels, 6 steps) are
 // handled per round with the weights spread by byte shuffles.
-__attribute__((target("ssse3"))) void AlphaStepRow888Ssse3(uint8_t* dst, const uint8_t* src,
-                                                           const uint8_t* a, int w) {
+#pragma GCC push_options
+#pragma GCC target("ssse3")
+void AlphaStepRow888Ssse3(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
   __m128i spreads[3];
   LoadSpread888(spreads);
-  int x = 0;
-  for (; x + 16 <= w; x += 16) {
-    __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
-    const int zeroMask = _mm_movemask_epi8(_mm_cmpeq_epi8(a16, _mm_setzero_si128()));
-    if (zeroMask == 0xFFFF) continue;
-    uint8_t* d = dst + 3 * x;
-    const uint8_t* s = src + 3 * x;
+  const int x = MixRounds<3, 16>(dst, src, a, w, [&](uint8_t* d, const uint8_t* s, const uint8_t* weights) {
+    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
     for (int k = 0; k < 3; ++k) {
       __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
       __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16 * k));
       __m128i aw = _mm_shuffle_epi8(a16, spreads[k]);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k), StepMix(sv, dv, aw));
     }
-  }
+  });
   AlphaStepRowScalar<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
 }
+#pragma GCC pop_options
 
 // 888 in 16-bit lanes: a step of eight bytes is one vector of lanes. Within eight pixels (24
 // bytes, three steps) the steps' bytes belong to pixels 0 0 0 1 1 1 2 2 | 2 3 3 3 4 4 4 5 |
@@ -325,30 +348,24 @@ inline bool MayHaveUniformStep(uint64_t a8) {
 // Sixteen pixels (48 bytes, six steps) a round with SSE2 alone.
 void AlphaStepRow888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
   const __m128i zero = _mm_setzero_si128();
-  int x = 0;
-  for (; x + 16 <= w; x += 16) {
+  const int x = MixRounds<3, 16>(dst, src, a, w, [&](uint8_t* to, const uint8_t* from, const uint8_t* sixteen) {
     uint64_t first, second;
-    std::memcpy(&first, a + x, 8);
-    std::memcpy(&second, a + x + 8, 8);
-    if ((first | second) == 0) continue;
-    if ((first & second) == ~0ULL) {
-      std::memcpy(dst + 3 * x, src + 3 * x, 48);
-      continue;
-    }
-    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    std::memcpy(&first, sixteen, 8);
+    std::memcpy(&second, sixteen + 8, 8);
+    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen));
     __m128i weights[6];
     StepWeights888(_mm_unpacklo_epi8(a16, zero), weights);
     StepWeights888(_mm_unpackhi_epi8(a16, zero), weights + 3);
     const bool rules = MayHaveUniformStep(first) || MayHaveUniformStep(second);
     for (int k = 0; k < 3; ++k) {
-      __m128i* at = reinterpret_cast<__m128i*>(dst + 3 * x + 16 * k);
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16 * k));
+      __m128i* at = reinterpret_cast<__m128i*>(to + 16 * k);
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k));
       const __m128i d = _mm_loadu_si128(at);
       const __m128i lo = StepLanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), weights[2 * k], rules);
       const __m128i hi = StepLanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), weights[2 * k + 1], rules);
       _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
     }
-  }
+  });
   AlphaStepRowScalar<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
 }
 
@@ -373,24 +390,17 @@ inline __m128i TableMix8888(__m128i s, __m128i d, __m128i m) {
 
 void AlphaTable8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
   const __m128i one = _mm_set1_epi16(1);
-  int x = 0;
-  for (; x + 8 <= w; x += 8) {
+  const int x = MixRounds<4, 8>(dst, src, a, w, [&](uint8_t* to, const uint8_t* from, const uint8_t* weights) {
     uint64_t a8;
-    std::memcpy(&a8, a + x, 8);
-    if (a8 == 0) continue;
-    const __m128i* in = reinterpret_cast<const __m128i*>(src + 4 * x);
-    __m128i* out = reinterpret_cast<__m128i*>(dst + 4 * x);
+    std::memcpy(&a8, weights, 8);
+    const __m128i* in = reinterpret_cast<const __m128i*>(from);
+    __m128i* out = reinterpret_cast<__m128i*>(to);
     const __m128i s0 = _mm_loadu_si128(in), s1 = _mm_loadu_si128(in + 1);
-    if (a8 == ~0ULL) {
-      _mm_storeu_si128(out, s0);
-      _mm_storeu_si128(out + 1, s1);
-      continue;
-    }
     const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(a8));
     const __m128i m = _mm_add_epi16(_mm_unpacklo_epi8(bytes, bytes), one);  // a·257 + 1 per pixel
     _mm_storeu_si128(out, TableMix8888(s0, _mm_loadu_si128(out), _mm_unpacklo_epi16(m, m)));
     _mm_storeu_si128(out + 1, TableMix8888(s1, _mm_loadu_si128(out + 1), _mm_unpackhi_epi16(m, m)));
-  }
+  });
   AlphaTableRow<4>(dst + 4 * x, src + 4 * x, a + x, w - x);
 }
 
@@ -408,83 +418,57 @@ inline __m256i TableMix8888x8(__m256i s, __m256i d, __m256i m) {
 
 void AlphaTable8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
   const __m128i one = _mm_set1_epi16(1);
-  int x = 0;
-  for (; x + 8 <= w; x += 8) {
+  const int x = MixRounds<4, 8>(dst, src, a, w, [&](uint8_t* to, const uint8_t* from, const uint8_t* weights) {
     uint64_t a8;
-    std::memcpy(&a8, a + x, 8);
-    if (a8 == 0) continue;
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
-    __m256i* at = reinterpret_cast<__m256i*>(dst + 4 * x);
-    if (a8 == ~0ULL) {
-      _mm256_storeu_si256(at, s);
-      continue;
-    }
+    std::memcpy(&a8, weights, 8);
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    __m256i* at = reinterpret_cast<__m256i*>(to);
     const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(a8));
     const __m256i m32 = _mm256_cvtepu16_epi32(_mm_add_epi16(_mm_unpacklo_epi8(bytes, bytes), one));
     const __m256i m = _mm256_or_si256(m32, _mm256_slli_epi32(m32, 16));  // both lanes of each pixel
     _mm256_storeu_si256(at, TableMix8888x8(s, _mm256_loadu_si256(at), m));
-  }
+  });
   AlphaTable8888Sse2(dst + 4 * x, src + 4 * x, a + x, w - x);
 }
 #pragma GCC pop_options
 
-// 888: sixteen pixels (48 bytes) a round. 0: all weights 0, 1: all 255, 2: anything else.
-inline int RoundOfSixteen(const uint8_t* a) {
-  uint64_t first, second;
-  std::memcpy(&first, a, 8);
-  std::memcpy(&second, a + 8, 8);
-  if ((first | second) == 0) return 0;
-  return (first & second) == ~0ULL ? 1 : 2;
-}
-
-// The weights spread over the pixels' bytes by byte shuffles.
-__attribute__((target("ssse3"))) void AlphaTable888Ssse3(uint8_t* dst, const uint8_t* src, const uint8_t* a,
-                                                         int w) {
+// 888, sixteen pixels (48 bytes) a round: the weights spread over the pixels' bytes by byte
+// shuffles.
+#pragma GCC push_options
+#pragma GCC target("ssse3")
+void AlphaTable888Ssse3(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
   __m128i spreads[3];
   LoadSpread888(spreads);
-  int x = 0;
-  for (; x + 16 <= w; x += 16) {
-    const int kind = RoundOfSixteen(a + x);
-    if (kind == 0) continue;
-    if (kind == 1) {
-      std::memcpy(dst + 3 * x, src + 3 * x, 48);
-      continue;
-    }
-    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+  const int x = MixRounds<3, 16>(dst, src, a, w, [&](uint8_t* to, const uint8_t* from, const uint8_t* weights) {
+    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
     for (int k = 0; k < 3; ++k) {
-      __m128i* at = reinterpret_cast<__m128i*>(dst + 3 * x + 16 * k);
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16 * k));
+      __m128i* at = reinterpret_cast<__m128i*>(to + 16 * k);
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k));
       _mm_storeu_si128(at, TableMix16(s, _mm_loadu_si128(at), _mm_shuffle_epi8(a16, spreads[k])));
     }
-  }
+  });
   AlphaTableRow<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
 }
+#pragma GCC pop_options
 
 // Without byte shuffles: in 16-bit lanes, each eight-byte step's weights made by word shuffles
 // (StepWeights888).
 void AlphaTable888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w) {
   const __m128i zero = _mm_setzero_si128();
-  int x = 0;
-  for (; x + 16 <= w; x += 16) {
-    const int kind = RoundOfSixteen(a + x);
-    if (kind == 0) continue;
-    if (kind == 1) {
-      std::memcpy(dst + 3 * x, src + 3 * x, 48);
-      continue;
-    }
-    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+  const int x = MixRounds<3, 16>(dst, src, a, w, [&](uint8_t* to, const uint8_t* from, const uint8_t* sixteen) {
+    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen));
     __m128i weights[6];
     StepWeights888(_mm_unpacklo_epi8(a16, zero), weights);
     StepWeights888(_mm_unpackhi_epi8(a16, zero), weights + 3);
     for (int k = 0; k < 3; ++k) {
-      __m128i* at = reinterpret_cast<__m128i*>(dst + 3 * x + 16 * k);
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16 * k));
+      __m128i* at = reinterpret_cast<__m128i*>(to + 16 * k);
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k));
       const __m128i d = _mm_loadu_si128(at);
       const __m128i lo = TableMix8(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), weights[2 * k]);
       const __m128i hi = TableMix8(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), weights[2 * k + 1]);
       _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
     }
-  }
+  });
   AlphaTableRow<3>(dst + 3 * x, src + 3 * x, a + x, w - x);
 }
 
