@@ -121,14 +121,14 @@ inline int RoundKind(const uint8_t* a) {
 template <int B, int N, class Mix>
 [[gnu::always_inline]] inline int MixRounds(uint8_t* dst, const uint8_t* src, const uint8_t* a, int w, Mix&& mix) {
   int x = 0;
-  for (; x + N <= w; x += N) {
-    const int kind = RoundKind<N>(a + x);
+  for (; x + N <= w; x += N, dst += B * N, src += B * N, a += N) {
+    const int kind = RoundKind<N>(a);
     if (kind == 0) continue;
     if (kind == 1) {
-      std::memcpy(dst + B * x, src + B * x, B * N);
+      std::memcpy(dst, src, B * N);
       continue;
     }
-    mix(dst + B * x, src + B * x, a + x);
+    mix(dst, src, a);
   }
   return x;
 }
