@@ -4,6 +4,7 @@
 // GetHost(); exactly one is installed for the whole run.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,18 @@ struct PresentFrame {
   int width = 0;
   int height = 0;
   HostRect dirty;
+};
+
+// A dialog open beside the main window while the frame loop runs: the game goes on and takes
+// its input, and the host's event pump calls the dialog's logic. Destroying it closes the window;
+// the logic must outlive it.
+class IModelessDialog {
+ public:
+  virtual ~IModelessDialog() = default;
+  // Its logic has called EndDialog (the player closed it).
+  virtual bool Ended() const = 0;
+  // Raises it and gives it the keyboard.
+  virtual void BringToFront() = 0;
 };
 
 class IHost {
@@ -65,6 +78,12 @@ class IHost {
   // EndDialog. Modal: the frame loop waits until it returns. A host without dialogs returns
   // IDCANCEL at once.
   virtual int RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic);
+  // Builds the dialog's controls, lets the logic initialise them and shows the dialog beside the
+  // main window, which keeps the keyboard. nullptr from a host without such windows.
+  virtual std::unique_ptr<IModelessDialog> OpenModelessDialog(const DialogTemplate& dialog, IDialogLogic& logic);
+  // The modeless dialog opened last while it is open, as the player's side of its controls (the
+  // input script's dlg- commands between the game's input act on it); else nullptr.
+  IDialogInput* ModelessInput() const { return modelessInput_; }
 
   // The main window's outer rectangle in desktop pixels (the headless host: the client area
   // at the desktop's corner).
@@ -92,8 +111,17 @@ class IHost {
   void SetInputDriver(InputScriptDriver* driver) { inputDriver_ = driver; }
   InputScriptDriver* InputDriver() const { return inputDriver_; }
 
+ protected:
+  // For the hosts' modeless dialogs: the one that opens becomes the latest; when the latest
+  // closes, there is none.
+  void ModelessOpened(IDialogInput* input) { modelessInput_ = input; }
+  void ModelessClosed(IDialogInput* input) {
+    if (modelessInput_ == input) modelessInput_ = nullptr;
+  }
+
  private:
   InputScriptDriver* inputDriver_ = nullptr;
+  IDialogInput* modelessInput_ = nullptr;
 };
 
 IHost* GetHost();

@@ -68,6 +68,12 @@ void InputScriptDriver::RunScript(IHost& host) {
   while (next_ < script_.size()) {
     const InputCommand& c = script_[next_++];
     if (c.ActsOnDialog()) {
+      // A dialog open beside the game takes them one a frame, as the player would act on it.
+      if (IDialogInput* beside = host.ModelessInput(); beside && !beside->Ended()) {
+        dialogWaitFrames_ = 0;
+        ActOnDialog(*beside, c);
+        return;
+      }
       // Waits for the dialog that the input before it opens; one that never opens fails the run
       // instead of holding it for ever.
       if (++dialogWaitFrames_ <= kDialogWaitFrames) {
@@ -153,15 +159,18 @@ bool InputScriptDriver::StepDialog(IHost& host, IDialogInput& dialog) {
       default:
         if (!c.ActsOnDialog()) return false;
         ++next_;
-        if (!RunDialogCommand(dialog, c)) {
-          std::fprintf(stderr, "mirasol: input line %d: the dialog cannot do this now\n", c.line);
-          failed_ = true;
-        }
+        ActOnDialog(dialog, c);
         return true;
     }
     ++next_;
   }
   return !dialog.Ended() && next_ < script_.size();
+}
+
+void InputScriptDriver::ActOnDialog(IDialogInput& dialog, const InputCommand& c) {
+  if (RunDialogCommand(dialog, c)) return;
+  std::fprintf(stderr, "mirasol: input line %d: the dialog cannot do this now\n", c.line);
+  failed_ = true;
 }
 
 bool InputScriptDriver::RunDialogCommand(IDialogInput& dialog, const InputCommand& c) {

@@ -21,7 +21,8 @@ class InputScriptDriver {
   InputScriptDriver(std::vector<InputCommand> script, std::string dumpDir, long frameLimit, bool quitAtEnd = true,
                     FILE* out = stdout);
 
-  // Once per frame, before the frame loop takes a message.
+  // Once per frame, before the frame loop takes a message. A dlg- command that comes when no
+  // modal dialog is open acts on the host's modeless dialog, if one is open.
   void OnFrame(IHost& host);
   // The scripted answer to a message box (printed as MSGBOX / ANSWER lines); a host return code.
   int AnswerMessageBox(const char* text, const char* caption, unsigned type);
@@ -48,6 +49,8 @@ class InputScriptDriver {
   void WriteVars(const std::string& name);
   void WriteDialogDump(const IDialogInput& dialog, const std::string& name);
   bool RunDialogCommand(IDialogInput& dialog, const InputCommand& c);
+  // Runs it; one the dialog refuses is reported and fails the run.
+  void ActOnDialog(IDialogInput& dialog, const InputCommand& c);
 
   std::vector<InputCommand> script_;
   size_t next_ = 0;

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <functional>
@@ -206,6 +207,66 @@ TEST_F(QtHostTest, OnlyTheTogglesAreCheckable) {
     if (action->text() == QString::fromUtf8("セーブ(&S)")) action->trigger();
   std::vector<Message> m = Drain();
   EXPECT_EQ(Count(m, WM_COMMAND, 40102), 1);
+}
+
+// A dialog beside the game: shown but neither modal nor holding the keyboard, so the game's
+// keys still arrive; moving the keyboard to it and back is no leaving of the application; its
+// close box ends it, and its end leaves the input script nothing to act on.
+TEST_F(QtHostTest, ADialogBesideTheGameLeavesTheGameItsKeys) {
+  struct Logic : IDialogLogic {
+    void OnInit(IDialogView& view) override {
+      view_ = &view;
+      view.SetPosition(40, 30);
+    }
+    void OnCommand(int id) override { commands.push_back(id); }
+    void OnClose() override { view_->EndDialog(IDCANCEL); }
+    IDialogView* view_ = nullptr;
+    std::vector<int> commands;
+  } logic;
+  DialogTemplate t;
+  t.id = 950;
+  t.caption = "beside";
+  t.width = 200;
+  t.height = 100;
+  t.controls = {MakeDialogControl(1, DialogControlKind::kButton, "one", 10, 10, 80, 24)};
+  std::unique_ptr<IModelessDialog> window = host_->OpenModelessDialog(t, logic);
+  ASSERT_NE(window, nullptr);
+  Settle();
+  QPointer<QWidget> dialog;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "dialog950") dialog = w;
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isModal());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(dialog->pos(), QPoint(40, 30));
+  std::vector<Message> messages = Drain();
+
+  // The keyboard goes to the dialog and back to the game, whose keys then arrive.
+  window->BringToFront();
+  Settle();
+  EXPECT_EQ(QApplication::activeWindow(), dialog.data());
+  host_->Window()->activateWindow();
+  Settle();
+  EXPECT_EQ(host_->Window()->focusWidget(), host_->Frame());
+  Key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+  Key(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+  for (const Message& m : Drain()) messages.push_back(m);
+  EXPECT_EQ(Count(messages, WM_KEYDOWN, 'A'), 1);
+  EXPECT_EQ(Count(messages, WM_KEYUP, 'A'), 1);
+  EXPECT_EQ(Count(messages, WM_ACTIVATEAPP, 0), 0);
+
+  ASSERT_NE(host_->ModelessInput(), nullptr);
+  EXPECT_TRUE(host_->ModelessInput()->Click(1));
+  EXPECT_EQ(logic.commands, std::vector<int>{1});
+
+  dialog->close();
+  Settle();
+  EXPECT_TRUE(window->Ended());
+  EXPECT_FALSE(dialog->isVisible());
+  window.reset();
+  EXPECT_EQ(dialog, nullptr);
+  EXPECT_EQ(host_->ModelessInput(), nullptr);
 }
 
 }  // namespace

@@ -55,18 +55,45 @@ void HeadlessHost::AboutBox(const char* title, const char* versionLine) {
   if (InputScriptDriver* driver = InputDriver()) driver->PrintAbout(title, versionLine);
 }
 
+bool HeadlessHost::AnswerColour(COLORREF initial, COLORREF& chosen) {
+  InputScriptDriver* driver = InputDriver();
+  if (!driver) {
+    chosen = initial;
+    return true;
+  }
+  return driver->AnswerColour(initial, chosen);
+}
+
+class HeadlessHost::ModelessDialog : public IModelessDialog {
+ public:
+  ModelessDialog(HeadlessHost& host, const DialogTemplate& dialog, IDialogLogic& logic)
+      : host_(host),
+        view_(
+            dialog, logic,
+            [&host](const char* text, const char* caption, unsigned type) { return host.MessageBox(text, caption, type); },
+            [&host](COLORREF initial, COLORREF& chosen) { return host.AnswerColour(initial, chosen); }) {
+    view_.Open();
+    host_.ModelessOpened(&view_);
+  }
+  ~ModelessDialog() override { host_.ModelessClosed(&view_); }
+  bool Ended() const override { return view_.Ended(); }
+  void BringToFront() override {}
+
+ private:
+  HeadlessHost& host_;
+  ScriptedDialogView view_;
+};
+
+std::unique_ptr<IModelessDialog> HeadlessHost::OpenModelessDialog(const DialogTemplate& dialog, IDialogLogic& logic) {
+  ++dialogsOpened_;
+  return std::make_unique<ModelessDialog>(*this, dialog, logic);
+}
+
 int HeadlessHost::RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic) {
   ++dialogsOpened_;
   ScriptedDialogView view(
       dialog, logic, [this](const char* text, const char* caption, unsigned type) { return MessageBox(text, caption, type); },
-      [this](COLORREF initial, COLORREF& chosen) {
-        InputScriptDriver* driver = InputDriver();
-        if (!driver) {
-          chosen = initial;
-          return true;
-        }
-        return driver->AnswerColour(initial, chosen);
-      });
+      [this](COLORREF initial, COLORREF& chosen) { return AnswerColour(initial, chosen); });
   view.Open();
   // A close box the logic ignores is pressed at most a few times before the dialog is given up.
   int unansweredCloses = 0;

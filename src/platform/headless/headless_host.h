@@ -41,6 +41,9 @@ class HeadlessHost : public IHost {
   // commands; without a script, or when the script has nothing more for it, the dialog is
   // closed as by its close box.
   int RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic) override;
+  // The scripted view, kept open while the frame loop runs; the input script's dlg- commands
+  // between the game's input act on it.
+  std::unique_ptr<IModelessDialog> OpenModelessDialog(const DialogTemplate& dialog, IDialogLogic& logic) override;
   // The number of dialogs opened so far (for tests).
   int DialogsOpened() const { return dialogsOpened_; }
 
@@ -61,6 +64,10 @@ class HeadlessHost : public IHost {
   size_t QueuedMessages() const { return queue_.size(); }
 
  private:
+  class ModelessDialog;
+  // The scripted answers to the dialogs' message boxes and colour choosers.
+  bool AnswerColour(COLORREF initial, COLORREF& chosen);
+
   std::deque<Message> queue_;
   PresentedPicture picture_;  // converted only when a screenshot asks for it
   bool windowExists_ = false;

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -185,7 +186,14 @@ bool HostWindow::event(QEvent* e) {
     host_.FocusPicture();
     host_.PostMessage(Message{WM_ACTIVATEAPP, 1, 0});
   }
-  if (e->type() == QEvent::WindowDeactivate) host_.PostMessage(Message{WM_ACTIVATEAPP, 0, 0});
+  if (e->type() == QEvent::WindowDeactivate) {
+    // The keyboard going to a window beside the game stays within the application. Checked once
+    // the window system has said where it went: on the way it may pass through no window.
+    QTimer::singleShot(0, this, [this] {
+      if (isActiveWindow() || QtHost::IsModelessDialog(QApplication::activeWindow())) return;
+      host_.PostMessage(Message{WM_ACTIVATEAPP, 0, 0});
+    });
+  }
   return QMainWindow::event(e);
 }
 
@@ -453,14 +461,19 @@ int QtHost::MessageBox(const char* text, const char* caption, unsigned type) {
   }
 }
 
+QtDialogView::MessageBoxFn QtHost::DialogMessageBox() {
+  return [this](const char* text, const char* caption, unsigned type) { return MessageBox(text, caption, type); };
+}
+
+QtDialogView::ChooseColourFn QtHost::ScriptedColour() {
+  InputScriptDriver* driver = InputDriver();
+  if (!driver) return nullptr;
+  return [driver](COLORREF initial, COLORREF& chosen) { return driver->AnswerColour(initial, chosen); };
+}
+
 int QtHost::RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic) {
   InputScriptDriver* driver = InputDriver();
-  QtDialogView::ChooseColourFn scriptedColour;
-  if (driver)
-    scriptedColour = [driver](COLORREF initial, COLORREF& chosen) { return driver->AnswerColour(initial, chosen); };
-  QtDialogView view(
-      dialog, logic, [this](const char* text, const char* caption, unsigned type) { return MessageBox(text, caption, type); },
-      scriptedColour, window_ && window_->isVisible() ? window_ : nullptr);
+  QtDialogView view(dialog, logic, DialogMessageBox(), ScriptedColour(), window_ && window_->isVisible() ? window_ : nullptr);
   view.Open();
   if (view.Ended()) return view.Result();
   // The input script runs one step at a time while the dialog's own event loop runs, so that the
@@ -479,6 +492,44 @@ int QtHost::RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic) {
   step.stop();
   return view.Result();
 }
+
+namespace {
+constexpr char kModelessProperty[] = "mirasolModeless";
+}  // namespace
+
+class QtHost::ModelessDialog : public IModelessDialog {
+ public:
+  ModelessDialog(QtHost& host, QtDialogView* view) : host_(host), view_(view) {}
+  ~ModelessDialog() override {
+    host_.ModelessClosed(view_.data());
+    delete view_.data();
+  }
+  // Gone with the main window counts as closed.
+  bool Ended() const override { return !view_ || view_->Ended(); }
+  void BringToFront() override {
+    if (!view_) return;
+    view_->raise();
+    view_->activateWindow();
+  }
+
+ private:
+  QtHost& host_;
+  QPointer<QtDialogView> view_;
+};
+
+std::unique_ptr<IModelessDialog> QtHost::OpenModelessDialog(const DialogTemplate& dialog, IDialogLogic& logic) {
+  // A window of its own, kept above the main window by the window manager as its dialog.
+  auto* view = new QtDialogView(dialog, logic, DialogMessageBox(), ScriptedColour(), window_);
+  view->setModal(false);
+  view->setAttribute(Qt::WA_ShowWithoutActivating);
+  view->setProperty(kModelessProperty, true);
+  view->Open();
+  if (!view->Ended()) view->show();
+  ModelessOpened(view);
+  return std::make_unique<ModelessDialog>(*this, view);
+}
+
+bool QtHost::IsModelessDialog(const QWidget* widget) { return widget && widget->property(kModelessProperty).toBool(); }
 
 HostRect QtHost::MainWindowFrame() const {
   if (!window_) return IHost::MainWindowFrame();

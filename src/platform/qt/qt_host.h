@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/presented_picture.h"
 #include "platform/qt/picture_view.h"
+#include "platform/qt/qt_dialog.h"
 
 class QApplication;
 class QAction;
@@ -94,6 +95,11 @@ class QtHost : public IHost {
   void AboutBox(const char* title, const char* versionLine) override;
   // Real widgets (platform/qt/qt_dialog.h); with an input script its dlg- commands act on them.
   int RunModalDialog(const DialogTemplate& dialog, IDialogLogic& logic) override;
+  // A window of its own beside the main one, shown without taking the keyboard from the game;
+  // Qt's events reach it through PumpEvents, so the frame loop never waits for it.
+  std::unique_ptr<IModelessDialog> OpenModelessDialog(const DialogTemplate& dialog, IDialogLogic& logic) override;
+  // One of this host's modeless dialogs (to the main window, it is not another application).
+  static bool IsModelessDialog(const QWidget* widget);
 
   void GetCursorPos(int& x, int& y) const override;
   void SetCursorPos(int x, int y) override;
@@ -126,6 +132,12 @@ class QtHost : public IHost {
   void ClientSizeTaken() { requestedClient_ = QSize(); }
 
  private:
+  class ModelessDialog;
+  // The dialogs' message boxes, and their colour chooser answered by the input script (none
+  // without one: the real chooser).
+  QtDialogView::MessageBoxFn DialogMessageBox();
+  QtDialogView::ChooseColourFn ScriptedColour();
+
   void (*extraInput_)(IHost& host) = nullptr;
   void SetScale(int scale);
   void WrapPicture();

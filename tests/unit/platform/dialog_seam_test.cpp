@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/dialog.h"
@@ -280,4 +282,38 @@ TEST(DialogSeam, PlainListsFocusAndPlace) {
   view.SetFocus(0);
   EXPECT_TRUE(view.ReleaseKey(VK_RETURN));
   EXPECT_EQ(logic.log.str(), "init\nselection 30 1\ncommand 31\nkey 13\ncolour 1 ffffff\n");
+}
+
+// A dialog open beside the game: the frame loop goes on, the script's game input reaches the
+// game while the dialog stays open, its dlg- commands reach the dialog one a frame, a refused one
+// fails the run, and a modal dialog opened meanwhile takes the dlg- commands meant for it.
+TEST(DialogSeam, ADialogBesideTheGameTakesTheCommandsBetweenTheGamesInput) {
+  InputScriptDriver driver(Parse("dlg-click 4\nkey A\ndlg-click 99\nmenu 40001\ndlg-click 1\ndlg-click 3\n"
+                                 "dlg-key Escape\nkey B\n"),
+                           "", -1, false, stdout);
+  HeadlessHost host;
+  host.SetInputDriver(&driver);
+  RecordingLogic beside;
+  std::unique_ptr<IModelessDialog> window = host.OpenModelessDialog(SmallDialog(), beside);
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(host.ModelessInput(), nullptr);
+  // Each frame: the host's events, then at most one message for the game, as the frame loop does.
+  std::vector<UINT> game;
+  RecordingLogic modal;
+  for (int frame = 0; frame < 20; ++frame) {
+    host.PumpEvents();
+    Message m;
+    if (!host.PeekMessage(m, true)) continue;
+    game.push_back(m.message);
+    if (m.message == WM_COMMAND) {
+      EXPECT_EQ(host.RunModalDialog(SmallDialog(), modal), IDOK);
+    }
+  }
+  EXPECT_EQ(beside.log.str(), "init\ncommand 4\ncommand 3\nkey 27\n");
+  EXPECT_EQ(modal.log.str(), "init\ncommand 1\n");
+  EXPECT_EQ(game, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP, WM_COMMAND, WM_KEYDOWN, WM_KEYUP}));
+  EXPECT_TRUE(driver.Failed());  // dlg-click 99: no such control
+  EXPECT_TRUE(window->Ended());
+  window.reset();
+  EXPECT_EQ(host.ModelessInput(), nullptr);
 }
