@@ -29,7 +29,8 @@ bool MakeFolderFor(const std::string& basePath, const std::string& folder) {
 }  // namespace
 
 void CGameApp::ApplyDebugSettings() {
-  ReadDebugSettings(debugSettings, dataDirectory);
+  debugSettingsFolder = dataDirectory;
+  ReadDebugSettings(debugSettings, debugSettingsFolder);
   g_log.SetPath(JoinPath(dataDirectory, "errorlog.txt"));
   g_log.SetMode(1);
   SetDiagnosticsToStderr(true);
@@ -59,9 +60,15 @@ void CGameApp::WatchLooseScript() {
     ReloadScript();
 }
 
-void CGameApp::OpenDebugWindow(int page) {
+void CGameApp::OpenDebugWindow(int page, bool takeKeyboard) {
   IHost* host = GetHost();
   if (!host) return;
+  if (debugWindowBeside && !debugWindowBeside->Ended()) {
+    debugWindow->ShowPage(page);
+    if (takeKeyboard) debugWindowBeside->BringToFront();
+    return;
+  }
+  CloseDebugWindow();
   CDebugWindow::Services services;
   const std::string looseFolder = JoinPath(debugSettings.basePath, "script");
   if (looseScripts) {
@@ -90,8 +97,47 @@ void CGameApp::OpenDebugWindow(int page) {
       return target + " にコピーしました";
     };
   }
-  CDebugWindow window(variables, game, std::move(services), page);
-  host->RunModalDialog(CDebugWindow::Template(), window);
+  services.beside = host->MainWindowFrame();
+  host->GetDesktopSize(services.desktopWidth, services.desktopHeight);
+  debugWindow = std::make_unique<CDebugWindow>(variables, game, std::move(services), page);
+  debugWindowBeside = host->OpenModelessDialog(CDebugWindow::Template(), *debugWindow);
+  if (!debugWindowBeside) {
+    // A host without windows beside the game shows it as a dialog.
+    host->RunModalDialog(CDebugWindow::Template(), *debugWindow);
+    debugWindow.reset();
+    return;
+  }
+  debugWindowRefreshed = TimeGetTime();
+  RecordDebugWindowShown(1);
+  if (takeKeyboard) debugWindowBeside->BringToFront();
+}
+
+void CGameApp::FollowDebugWindow() {
+  if (!debugWindowBeside) return;
+  if (debugWindowBeside->Ended()) {
+    CloseDebugWindow();
+    RecordDebugWindowShown(0);
+    return;
+  }
+  // A few times a second is enough to follow the story by eye.
+  constexpr uint32_t kRefreshMs = 250;
+  const uint32_t now = TimeGetTime();
+  if (now - debugWindowRefreshed < kRefreshMs) return;
+  debugWindowRefreshed = now;
+  debugWindow->Refresh();
+}
+
+void CGameApp::CloseDebugWindow() {
+  debugWindowBeside.reset();  // the host's window first: it calls the logic
+  debugWindow.reset();
+}
+
+void CGameApp::RecordDebugWindowShown(int shown) {
+  if (debugSettings.debugWindowShown == shown) return;
+  debugSettings.debugWindowShown = shown;
+  if (!WriteDebugSettings(debugSettings, debugSettingsFolder))
+    g_log.Printf("%s cannot be written: the debug window's state is not kept",
+                 JoinPath(JoinPath(debugSettingsFolder, "debugdata"), "debug.ini").c_str());
 }
 
 void CGameApp::OpenTaskViewer() {
@@ -121,7 +167,7 @@ bool CGameApp::OnDebugCommand(int command) {
   if (!IsDebugConfiguration()) return false;
   switch (command) {
     case 40019:
-      OpenDebugWindow(CDebugWindow::kScriptPage);
+      OpenDebugWindow(CDebugWindow::kScriptPage, true);
       return true;
     case 40021:
       OpenTaskViewer();

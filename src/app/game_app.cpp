@@ -65,6 +65,7 @@ int CGameApp::MessageLoop() {
   ConnectTitle();
   StartTitleOrStory();
   BringToFront();
+  if (IsDebugConfiguration() && debugSettings.debugWindowShown) OpenDebugWindow(CDebugWindow::kVariablePage, false);
 
   IHost* host = GetHost();
   Message first;
@@ -88,6 +89,7 @@ bool CGameApp::RunFrame() {
   tasks.Run(1);
   tasks.EndFrame();
   if (looseScripts) WatchLooseScript();
+  FollowDebugWindow();
   if (!systemFiles.Tick(TimeGetTime())) ReportUnwritableSystemFolder();
   Sleep(1);
   if (quitAnswered == 1) {
@@ -134,6 +136,7 @@ void CGameApp::LoadSystemSettings() {
 }
 
 void CGameApp::ShutDown() {
+  CloseDebugWindow();
   if (FullScreen()) {
     draw.SetFullScreen(0);
     RefreshMenuChecks();

@@ -51,6 +51,7 @@
 #include "text/page_draw.h"
 #include "platform/paths.h"
 #include "tools/debug_settings.h"
+#include "tools/debug_window.h"
 #include "tools/script_watch.h"
 
 // Actions the game screen takes from the menu and keys (numbers of the game screen's pending
@@ -164,7 +165,13 @@ class CGameApp : public CKRVApp {
   // The debug configuration: its settings (all zero when shipped), the loose scripts and tables,
   // and what the watch of the current loose script last saw.
   DebugSettings debugSettings;
+  // The folder debug.ini was read from, where the window's shown or hidden state is kept.
+  std::string debugSettingsFolder;
   std::unique_ptr<CFolderScriptFiles> looseScripts, looseTables;
+  // The debug window while it is open beside the game (its logic, and the host's window).
+  std::unique_ptr<CDebugWindow> debugWindow;
+  std::unique_ptr<IModelessDialog> debugWindowBeside;
+  uint32_t debugWindowRefreshed = 0;
   CScriptWatch scriptWatch{FileChangeStamp};
   // Where scripts come from: the loose folder in the debug configuration, else Script.arc.
   IScriptFiles* ScriptSource();
@@ -233,8 +240,17 @@ class CGameApp : public CKRVApp {
   void ApplyDebugSettings();
   // Once a second: reloads the current loose script when its file changed on disk.
   void WatchLooseScript();
-  // The debug window at a page (1 variables, 2 scripts).
-  void OpenDebugWindow(int page);
+  // The debug window at a page (1 variables, 2 scripts), beside the game; takeKeyboard: it
+  // comes to the front with the keyboard (from the menu), else the game keeps it (start-up).
+  // Opening it, and the player closing it, is kept in debug.ini.
+  void OpenDebugWindow(int page, bool takeKeyboard);
+  // Once a frame while the debug window is open: its end when the player closed it, and now
+  // and then the values it shows.
+  void FollowDebugWindow();
+  // Closes the debug window at the end of the run; debug.ini keeps it shown.
+  void CloseDebugWindow();
+  // Keeps the debug window's state in debug.ini when it changed.
+  void RecordDebugWindowShown(int shown);
   void OpenTaskViewer();
   // The debug menu's commands; false for other ids.
   bool OnDebugCommand(int command);

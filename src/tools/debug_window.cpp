@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "script/script_engine.h"
 #include "script/variable_table.h"
+#include "tools/dialog_placement.h"
 
 DialogTemplate CDebugWindow::Template() {
   DialogTemplate t;
@@ -42,23 +43,63 @@ void CDebugWindow::OnInit(IDialogView& view) {
   view.SetListColumns(kVariableList, {{"変数", 180}, {"値", 90}, {"初期値", 80}, {"最小", 80}, {"最大", 80}});
   view.SetListColumns(kScriptList, {{"スクリプト", 190}});
   FillVariables();
+  markedScript_ = CurrentScriptRow();
   std::vector<DialogListRow> scripts;
-  int current = -1;
-  for (size_t i = 0; i < services_.scripts.size(); ++i) {
-    DialogListRow row;
-    row.cells = {services_.scripts[i]};
-    if (EqualsNoCase(services_.scripts[i].c_str(), engine_.state.fileName)) {
-      current = static_cast<int>(i);
-      row.background = MakeColorRef(255, 255, 200);
-    }
-    scripts.push_back(row);
-  }
+  for (size_t i = 0; i < services_.scripts.size(); ++i) scripts.push_back(ScriptRow(static_cast<int>(i)));
   view.SetListRows(kScriptList, scripts);
-  if (current >= 0) view.SelectListRows(kScriptList, {current});
+  if (markedScript_ >= 0) view.SelectListRows(kScriptList, {markedScript_});
   view.SetEnabled(kReload, static_cast<bool>(services_.reload));
   view.SetEnabled(kCopyScript, static_cast<bool>(services_.copy));
   ShowStatement();
   view.ShowTab(firstPage_);
+  if (!services_.beside.Empty()) {
+    int width = 0, height = 0, x = 0, y = 0;
+    view.GetFrameSize(width, height);
+    PlaceBeside(services_.beside, width, height, services_.desktopWidth, services_.desktopHeight, x, y);
+    view.SetPosition(x, y);
+  }
+}
+
+int CDebugWindow::CurrentScriptRow() const {
+  for (size_t i = 0; i < services_.scripts.size(); ++i)
+    if (EqualsNoCase(services_.scripts[i].c_str(), engine_.state.fileName)) return static_cast<int>(i);
+  return -1;
+}
+
+DialogListRow CDebugWindow::ScriptRow(int row) const {
+  DialogListRow content;
+  content.cells = {services_.scripts[static_cast<size_t>(row)]};
+  if (row == markedScript_) content.background = MakeColorRef(255, 255, 200);
+  return content;
+}
+
+void CDebugWindow::ShowPage(int page) {
+  if (view_) view_->ShowTab(page);
+}
+
+void CDebugWindow::Refresh() {
+  if (!view_) return;
+  int named = 0;
+  for (int slot = 0; slot < variables_.Count(); ++slot) named += variables_.At(slot).name[0] != 0;
+  if (named != static_cast<int>(rowSlots_.size())) {
+    FillVariables();
+  } else {
+    for (size_t row = 0; row < rowSlots_.size(); ++row) {
+      const int32_t value = variables_.At(rowSlots_[row]).value;
+      if (value == rowValues_[row]) continue;
+      rowValues_[row] = value;
+      view_->SetListRow(kVariableList, static_cast<int>(row), VariableRow(rowSlots_[row]));
+    }
+  }
+  // The story moved to another script: the mark moves with it, the selection stays.
+  const int current = CurrentScriptRow();
+  if (current != markedScript_) {
+    const int old = markedScript_;
+    markedScript_ = current;
+    for (int row : {old, current})
+      if (row >= 0) view_->SetListRow(kScriptList, row, ScriptRow(row));
+  }
+  ShowStatement();
 }
 
 DialogListRow CDebugWindow::VariableRow(int slot) const {
@@ -73,10 +114,12 @@ DialogListRow CDebugWindow::VariableRow(int slot) const {
 
 void CDebugWindow::FillVariables() {
   rowSlots_.clear();
+  rowValues_.clear();
   std::vector<DialogListRow> rows;
   for (int slot = 0; slot < variables_.Count(); ++slot) {
     if (!variables_.At(slot).name[0]) continue;
     rowSlots_.push_back(slot);
+    rowValues_.push_back(variables_.At(slot).value);
     rows.push_back(VariableRow(slot));
   }
   view_->SetListRows(kVariableList, rows);
@@ -93,6 +136,8 @@ void CDebugWindow::ShowStatement() {
   };
   describe("現在 ", s.counter - 1);
   describe("次 ", s.counter);
+  if (text == shownStatement_) return;
+  shownStatement_ = text;
   view_->SetText(kStatement, text.c_str());
 }
 
@@ -121,6 +166,7 @@ void CDebugWindow::OnCommand(int id) {
       }
       const int slot = rowSlots_[rows[0]];
       variables_.SetValueAt(slot, static_cast<int32_t>(value));  // clamped to the variable's range
+      rowValues_[static_cast<size_t>(rows[0])] = variables_.At(slot).value;
       view_->SetListRow(kVariableList, rows[0], VariableRow(slot));
       view_->SetText(kValueEdit, std::to_string(variables_.At(slot).value).c_str());
       break;

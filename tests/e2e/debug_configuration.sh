@@ -81,6 +81,43 @@ for attempt in "dlg-tick 1001 0 on" "dlg-rows 1001 0 1"; do
   check "debug window: $attempt is refused" contains "$WORK/plain.err" "the dialog cannot do this now"
 done
 
+# The debug window beside the game: debug.ini says shown, so it opens at start-up on its variable
+# page; the game goes on taking clicks while it is open and the window follows the variables;
+# closing it is kept in debug.ini (not opened at the next start), and the menu opens it again.
+beside_game="$WORK/beside"
+printf '<Mov r,1>\r\nfirst<KW>\r\n<Mov r,7>\r\nsecond<KW>\r\n#\r\n' > "$WORK/main.txt"
+printf 'name,initial,min,max\r\nr,0,0,9\r\n' > "$WORK/num.csv"
+make_game "$beside_game" "$WORK/main.txt" "$WORK/num.csv"
+window_line() { iconv -f CP932 -t UTF-8 "$beside_game/debugdata/debug.ini" | sed -n 3p | tr -d '\r'; }
+variable_r() { grep -P '^1001\trow\t\d+\t' "$1" | cut -f7,8 | grep '^r' | cut -f2; }
+cat > "$WORK/beside-in.txt" <<'IN'
+wait 30
+dlg-dump opened.txt
+click 400 300
+wait 30
+vars after.txt
+dlg-dump followed.txt
+dlg-click 2
+wait 5
+quit
+IN
+"$HEADLESS" --headless --dir "$beside_game" --input "$WORK/beside-in.txt" --dump "$WORK/bdump" > "$WORK/beside.out" 2> "$WORK/beside.err"
+check "beside: open at start-up" grep -qP '^0\tdialog\t1\t1\tﾃﾞﾊﾞｯｸﾞｳｨﾝﾄﾞｳ$' "$WORK/bdump/opened.txt"
+check "beside: on the variable page" grep -qP '^1000\ttabs\t1\t1\t1$' "$WORK/bdump/opened.txt"
+check "beside: the value at start-up" test "$(variable_r "$WORK/bdump/opened.txt")" = 1
+check "beside: the game took the click" test "$(cat "$WORK/bdump/after.txt")" = "r=7"
+check "beside: the window follows the variable" test "$(variable_r "$WORK/bdump/followed.txt")" = 7
+check "beside: every command carried out" lacks "$WORK/beside.err" "input line"
+check "beside: closing it is kept" test "$(window_line)" = "デバッグウィンドウ：非表示"
+printf 'wait 30\ndlg-dump closed.txt\nquit\n' > "$WORK/closed-in.txt"
+"$HEADLESS" --headless --dir "$beside_game" --input "$WORK/closed-in.txt" --dump "$WORK/bdump" > /dev/null 2> "$WORK/closed.err" || true
+check "beside: not opened at the next start" contains "$WORK/closed.err" "no dialog opened"
+printf 'wait 30\nmenu 40019\ndlg-dump menu.txt\nclick 400 300\nwait 30\nvars menu-vars.txt\nquit\n' > "$WORK/menu-in.txt"
+"$HEADLESS" --headless --dir "$beside_game" --input "$WORK/menu-in.txt" --dump "$WORK/bdump" > /dev/null 2> "$WORK/menu.err"
+check "beside: the menu opens it on the script page" grep -qP '^1000\ttabs\t1\t1\t2$' "$WORK/bdump/menu.txt"
+check "beside: the game goes on with it open" test "$(cat "$WORK/bdump/menu-vars.txt")" = "r=7"
+check "beside: opening it is kept" test "$(window_line)" = "デバッグウィンドウ：表示"
+
 # The task viewer (40021): the tasks in running order, the layers of both sets with the selected
 # one's information, its picture and the rendered screen in the surface view, and the state texts.
 viewer_game="$WORK/viewer"
