@@ -75,6 +75,7 @@ void CGameMain::ResetFlags() {
   windowsHidden = 0, voiceReplay = 0;
   syncTimer.Stop(), autoTimer.Stop(), glideTimer.Stop();
   inSpeakerPause_ = 0;
+  timedTextWait_ = 0;
 }
 
 int CGameMain::ResumeLoadedGame() {
@@ -212,6 +213,12 @@ bool CGameMain::Free() {
 
 void CGameMain::SetSkipMode(int on) {
   skipMode = on;
+  // A text wait with a time runs by itself only outside skip mode: skipping ends it as it ends
+  // a click wait.
+  if (on && timedTextWait_) {
+    syncTimer.Stop();
+    timedTextWait_ = 0;
+  }
   deps_.scene->skipMode = on;
   if (deps_.draw) deps_.draw->SetFrameRate(on ? 0 : 30);
   redraw = 1;
@@ -534,6 +541,7 @@ void CGameMain::StepText(uint32_t now) {
       speakerPause = 0;
       syncTimer.Start(now, 1);
       inSpeakerPause_ = 1;
+      timedTextWait_ = 0;
     }
     revealState = -1;
   } else if (o.autoMode && !autoTimer.running && !syncTimer.running && !choice && !VoicePlaying()) {
@@ -573,7 +581,10 @@ void CGameMain::ReactToStop(int code) {
         revealState = 0;
         speakerPause = 1;
       }
-      if (code == kStopTW && deps_.window->textWaitMs >= 0) syncTimer.Start(now, static_cast<uint32_t>(deps_.window->textWaitMs));
+      if (code == kStopTW && deps_.window->textWaitMs >= 0 && !skipMode) {
+        syncTimer.Start(now, static_cast<uint32_t>(deps_.window->textWaitMs));
+        timedTextWait_ = 1;
+      }
       break;
     }
     case kStopWinImage:
@@ -696,6 +707,7 @@ int CGameMain::GameFrame() {
   if (syncTimer.Expired(now)) {
     syncTimer.Stop();
     inSpeakerPause_ = 0;
+    timedTextWait_ = 0;
     textActive = 0;
   }
   if (textActive || syncTimer.running || state.choiceState != 0) {

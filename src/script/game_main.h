@@ -171,4 +171,6 @@ class CGameMain : public CTask, public CMsgReceiver, public IGameScreenHook, pub
   int lastHoverStrip_ = -1;
   // The sync timer holds the short pause after a speaker statement (no wait mark then).
   int inSpeakerPause_ = 0;
+  // The sync timer holds a text wait with a time, which skip mode passes as any text wait.
+  int timedTextWait_ = 0;
 };

@@ -94,6 +94,34 @@ click_ends_skip|menu 40113\nwait 3\nkey Control\nwait 40\nkey Return\nwait 5\nke
 auto_ends_at_choice|key Space\nwait-ms 8000\nkey Return\nwait-ms 5000|3|3
 CASES
 
+# ---- a text wait with a time holds the story by itself, but not skip mode: skipping passes it
+# as it passes a click wait, also when skip mode starts during the wait ----
+cat > "$WORK/skiptw.txt" <<'S'
+<WinClear>
+いち<KW>
+<Mov flag_a,1>
+<WinClear>
+まって<TW 5000>
+<Mov flag_a,2>
+<WinClear>
+さいご<KW>
+<Mov flag_a,3>
+<KW>
+#
+S
+gs_game "$WORK/skiptwgame" "$WORK/skiptw.txt"
+# name | input | lowest and highest flag_a expected
+while IFS='|' read -r name input low high; do
+  gs_run "$WORK/skiptwgame" "$name" skiptw.txt "$(echo -e "$input")
+vars v.txt"
+  check "timed wait: $name" in_range "$(gs_value "$name" v.txt flag_a)" "$low" "$high"
+done <<'CASES'
+holds_without_skip|wait 30\nclick 400 300\nwait 60|1|1
+ends_by_itself|wait 30\nclick 400 300\nwait-ms 6000|2|2
+skip_passes_it|menu 40113\nwait 3\nkey Control\nwait 40|3|3
+skip_started_during_it|menu 40113\nwait 30\nclick 400 300\nwait 30\nkey Control\nwait 40|3|3
+CASES
+
 # ---- music is lowered by 7 dB while a voice plays (on by default; menu 40082 switches it) ----
 cat > "$WORK/lower.txt" <<'S'
 <SndPlay bgm01,tone.wav,loop>
