@@ -79,12 +79,17 @@ gs_game "$WORK/skipgame" "$WORK/skip.txt"
 # flag_a: 1 and 2 after the pages before the choice, 3 after the choice, 11 after the last page.
 # Skip mode started on a page that is shown already skips that page. Cursor follow (on by
 # default) puts the pointer on the only choice, so that Enter picks it.
-# name | input | lowest and highest flag_a expected
-while IFS='|' read -r name input low high; do
-  gs_run "$WORK/skipgame" "$name" skip.txt "$(echo -e "$input")
+# flag_cases GAME SCRIPT WHAT: every case of the table on standard input, one a line (name | input |
+# lowest and highest flag_a expected), played on GAME, and flag_a checked at its end.
+flag_cases() {
+  local game=$1 script=$2 what=$3 name input low high
+  while IFS='|' read -r name input low high; do
+    gs_run "$game" "$name" "$script" "$(echo -e "$input")
 vars v.txt"
-  check "skip: $name" in_range "$(gs_value "$name" v.txt flag_a)" "$low" "$high"
-done <<'CASES'
+    check "$what: $name" in_range "$(gs_value "$name" v.txt flag_a)" "$low" "$high"
+  done
+}
+flag_cases "$WORK/skipgame" skip.txt skip <<'CASES'
 unread_page_ends_skip|wait 3\nkey Control\nwait 40|1|1
 skip_unread_runs_to_choice|menu 40113\nwait 3\nkey Control\nwait 40|2|2
 choice_ends_skip|menu 40113\nwait 3\nkey Control\nwait 40\nkey Return\nwait 40|3|3
@@ -110,12 +115,7 @@ cat > "$WORK/skiptw.txt" <<'S'
 #
 S
 gs_game "$WORK/skiptwgame" "$WORK/skiptw.txt"
-# name | input | lowest and highest flag_a expected
-while IFS='|' read -r name input low high; do
-  gs_run "$WORK/skiptwgame" "$name" skiptw.txt "$(echo -e "$input")
-vars v.txt"
-  check "timed wait: $name" in_range "$(gs_value "$name" v.txt flag_a)" "$low" "$high"
-done <<'CASES'
+flag_cases "$WORK/skiptwgame" skiptw.txt "timed wait" <<'CASES'
 holds_without_skip|wait 30\nclick 400 300\nwait 60|1|1
 ends_by_itself|wait 30\nclick 400 300\nwait-ms 6000|2|2
 skip_passes_it|menu 40113\nwait 3\nkey Control\nwait 40|3|3
