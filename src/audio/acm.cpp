@@ -224,7 +224,8 @@ class CSndfileConverter : public CPcmConverter {
   sf_count_t ReadFloat(int16_t* dst, sf_count_t frames) {
     floats_.resize(static_cast<size_t>(frames) * info_.channels);
     sf_count_t got = sf_readf_float(file_, floats_.data(), frames);
-    for (size_t i = 0; i < static_cast<size_t>(std::max<sf_count_t>(got, 0)) * info_.channels; ++i) {
+    const size_t samples = static_cast<size_t>(std::max<sf_count_t>(got, 0)) * info_.channels;
+    for (size_t i = 0; i < samples; ++i) {
       float v = floats_[i] * 32768.0f;
       dst[i] = static_cast<int16_t>(v >= 32767.0f ? 32767 : v <= -32768.0f ? -32768 : std::lrint(v));
     }
@@ -334,7 +335,7 @@ int CAcm::OpenConversion(const uint8_t* format, uint32_t formatSize, const uint8
       size_t n = ConvertNext(out.data() + have, step, &atEnd, &failed);
       out.resize(have + n);
       if (n == 0 && !atEnd) break;
-      if (out.size() > (1u << 30)) {
+      if (out.size() > decodeLimit_) {
         failed = true;
         break;
       }

@@ -32,6 +32,11 @@ class CAcm {
   // Converts the whole source into destination (DestSize() bytes); 0 on success.
   virtual int ConvertAll(uint8_t* destination);
 
+  // The most PCM a whole-source conversion keeps (default a gigabyte): the decoding stops there
+  // and the sound is cut.
+  static constexpr size_t kDefaultDecodeLimit = size_t{1} << 30;
+  void SetDecodeLimit(size_t bytes) { decodeLimit_ = bytes; }
+
   void CloseConversion();
   bool IsConversionOpen() const { return converter_ != nullptr; }
   const SoundFormat& DestFormat() const { return destFormat_; }
@@ -55,6 +60,7 @@ class CAcm {
   uint32_t channelMask_ = 0;
   std::unique_ptr<CPcmConverter> converter_;
   std::vector<uint8_t> converted_;  // whole-source result of a static conversion
+  size_t decodeLimit_ = kDefaultDecodeLimit;
 };
 
 // PCM bytes of ten frames of the stream the header describes.

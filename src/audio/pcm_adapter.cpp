@@ -135,7 +135,7 @@ int CPcmAdapter::Read(uint8_t* dest, size_t bytes, int loop, size_t* produced) {
 }
 
 bool CPcmAdapter::ConvertAll(const SoundFormat& source, const SpeakerLayout& layout, const std::vector<uint8_t>& pcm,
-                             size_t bytes, SoundFormat* format, std::vector<uint8_t>* out) {
+                             size_t bytes, SoundFormat* format, std::vector<uint8_t>* out, size_t limit) {
   size_t pos = 0;
   bytes = std::min(bytes, pcm.size());
   CPcmAdapter a;
@@ -159,14 +159,14 @@ bool CPcmAdapter::ConvertAll(const SoundFormat& source, const SpeakerLayout& lay
   const size_t expect = static_cast<size_t>(static_cast<uint64_t>(frames) * a.Format().samplesPerSec /
                                             source.samplesPerSec) + 1;
   out->clear();
-  out->reserve((expect + 64) * a.Format().blockAlign);
+  out->reserve(std::min((expect + 64) * a.Format().blockAlign, limit + 4096 * a.Format().blockAlign));
   std::vector<uint8_t> step(static_cast<size_t>(a.Format().blockAlign) * 4096);
   for (;;) {
     size_t produced = 0;
     int r = a.Read(step.data(), step.size(), 0, &produced);
     out->insert(out->end(), step.begin(), step.begin() + static_cast<std::ptrdiff_t>(produced));
     if (r == 99) break;
-    if (out->size() > (1u << 30)) return false;
+    if (out->size() > limit) return false;
   }
   return !out->empty();
 }

@@ -39,9 +39,11 @@ class CPcmAdapter {
   // For a source that starts again from its beginning.
   void Reset();
 
-  // Converts a whole sound held in memory. False on failure.
+  // Converts a whole sound held in memory. False on failure, and when the result would be longer
+  // than `limit` bytes (the conversion stops soon after that point).
   static bool ConvertAll(const SoundFormat& source, const SpeakerLayout& layout, const std::vector<uint8_t>& pcm,
-                         size_t bytes, SoundFormat* format, std::vector<uint8_t>* out);
+                         size_t bytes, SoundFormat* format, std::vector<uint8_t>* out,
+                         size_t limit = size_t{1} << 30);
 
  private:
   // Up to `frames` frames of 16-bit PCM with output_.channels channels into shaped_, from the

@@ -127,13 +127,14 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
   try {
     if (!IsRiffWave(image, length)) {
       CAcm acm;
+      acm.SetDecodeLimit(staticLimit_);
       int mp3 = acm.Open(image, length);
       if (mp3 == 0) {
         if (int rc = convertWhole(acm)) return rc;
       } else {
         COggVorbis ogg;
-        // A static buffer holds the whole sound; a claimed length beyond a gigabyte is refused.
-        if (ogg.OpenStatic(image, length) != 0 || ogg.PcmBytes() == 0 || ogg.PcmBytes() > (1u << 30)) {
+        // A static buffer holds the whole sound; a claimed length beyond the limit is refused.
+        if (ogg.OpenStatic(image, length) != 0 || ogg.PcmBytes() == 0 || ogg.PcmBytes() > staticLimit_) {
           g_log.Write("CSoundBuffer::CreateStaticSoundBuffer : Waveファイルでない");
           return mp3;
         }
@@ -158,6 +159,7 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
       const bool plainPcm = wave.formatTag == 1 && (wave.bitsPerSample == 8 || wave.bitsPerSample == 16);
       if (!plainPcm) {
         CAcm acm;
+        acm.SetDecodeLimit(staticLimit_);
         if (acm.OpenConversion(wave.fmt, wave.fmtSize, wave.data, wave.dataSize, wave.factSamples) != 0) {
           g_log.Write("CSoundBuffer::非対応のWAVE FORMAT");
           return 6;
@@ -178,11 +180,11 @@ int CSoundBuffer::CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uin
     // Resampled (and mixed down) once, here; what the device plays as it is stays as it is.
     if (format.samplesPerSec != CSoundDeviceStandIn::kRate || format.channels > 2) {
       std::vector<uint8_t> adapted;
-      if (!CPcmAdapter::ConvertAll(format, layout, pcm, size, &format, &adapted)) {
+      if (!CPcmAdapter::ConvertAll(format, layout, pcm, size, &format, &adapted, staticLimit_)) {
         g_log.Write("CSoundBuffer::非対応のWAVE FORMAT");
         return 6;
       }
-      if (adapted.size() > (1u << 30)) throw std::bad_alloc();
+      if (adapted.size() > staticLimit_) throw std::bad_alloc();
       pcm = std::move(adapted);
       size = static_cast<uint32_t>(pcm.size());
     }

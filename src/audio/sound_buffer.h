@@ -24,6 +24,12 @@ class CSoundBuffer {
   CSoundBuffer(const CSoundBuffer&) = delete;
   CSoundBuffer& operator=(const CSoundBuffer&) = delete;
 
+  // The longest decoded sound a static buffer holds, in bytes of PCM (default a gigabyte): a
+  // longer Ogg, or one that resamples to more, is refused; a longer MP3 or coded WAVE is cut
+  // there. The decoding never goes far beyond it.
+  static constexpr size_t kDefaultStaticLimit = size_t{1} << 30;
+  void SetStaticLimit(size_t bytes) { staticLimit_ = bytes; }
+
   // 0 success; otherwise the failure code (see the log for its text). The image may be freed
   // afterwards.
   int CreateStaticSoundBuffer(CSoundDeviceStandIn* device, const uint8_t* image, size_t length);
@@ -88,6 +94,7 @@ class CSoundBuffer {
   int volume_ = 0;
   int silentRefills_ = 0;
   int loop_ = 0;
+  size_t staticLimit_ = kDefaultStaticLimit;
   CMp3 mp3_;
   COggVorbis ogg_;
   // Between the decoder and the device buffer of a streamed sound.
