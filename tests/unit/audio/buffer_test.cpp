@@ -514,3 +514,46 @@ TEST(SoundBuffer, AnOggWithHeadersAndNoAudioStreamsSilence) {
   ASSERT_GT(rig.Frames(), 0u);
   for (size_t f = 0; f < rig.Frames(); ++f) ASSERT_EQ(rig.Left(f), 0) << f;
 }
+
+TEST(SoundBuffer, AStaticBufferKeepsToItsLimitOnTheDecodedSound) {
+  // One second each: 22050 Hz mono (resampled to 88 200 bytes), an Ogg and an IMA ADPCM WAVE of
+  // 44.1 kHz stereo (176 400 bytes).
+  Bytes lowRate = Wav(Tone(22050, 1, 22050, 440, 8000), 1, 22050);
+  Bytes ogg = Ogg(Tone(44100, 2, 44100, 440, 8000), 2, 44100);
+  Bytes adpcm = ImaAdpcmWav(Tone(44100, 2, 44100, 440, 8000), 2, 44100);
+  constexpr size_t kAll = CSoundBuffer::kDefaultStaticLimit;
+  // Resampling is at most 4096 frames past the limit, a coded WAVE's decoding 64 kB.
+  struct Case {
+    const char* name;
+    const Bytes& image;
+    size_t limit;
+    int result;
+    size_t minBytes, maxBytes;
+  } cases[] = {
+      {"resampled, whole", lowRate, kAll, 0, 88200 - 400, 88200 + 400},
+      {"resampled, limit just above", lowRate, 89000, 0, 88200 - 400, 88200 + 400},
+      {"resampled, limit below: refused", lowRate, 50000, 6, 0, 0},
+      {"ogg, whole", ogg, kAll, 0, 176400, 176400},
+      {"ogg, limit below: refused", ogg, 100000, -1, 0, 0},
+      {"adpcm, whole", adpcm, kAll, 0, 176400, 176400},
+      {"adpcm, limit below: cut", adpcm, 100000, 0, 100000, 100000 + 65536 + 4},
+  };
+  SoundRig rig;
+  for (const Case& c : cases) {
+    CSoundBuffer b;
+    b.SetStaticLimit(c.limit);
+    const int rc = b.CreateStaticSoundBuffer(rig.manager.Device(), c.image.data(), c.image.size());
+    if (c.result < 0) {
+      EXPECT_NE(rc, 0) << c.name;
+    } else {
+      EXPECT_EQ(rc, c.result) << c.name;
+    }
+    if (rc != 0) {
+      EXPECT_EQ(b.DeviceBuffer(), nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(b.DeviceBuffer(), nullptr) << c.name;
+    EXPECT_GE(b.DeviceBuffer()->Size(), c.minBytes) << c.name;
+    EXPECT_LE(b.DeviceBuffer()->Size(), c.maxBytes) << c.name;
+  }
+}
