@@ -25,7 +25,10 @@
 
 namespace {
 
-constexpr int kFrames = 300;
+// The reader's input below is over after about 160 frames; 200 frames reach as much of the game
+// as 300 did on the same corpus. Most of an input's time is the game's start and its first
+// pictures, not the frames after them.
+constexpr int kFrames = 200;
 // Skip mode on, then a click every few frames, a look at the backlog and back.
 constexpr char kInput[] =
     "key Control\nwait 40\nkey Control\n"
