@@ -88,17 +88,6 @@ void AppendHeaderText(SlotHeader& h, const std::string& text) {
   h.text[used] = 0;
 }
 
-void Scramble(bool decode, const std::string& key, uint8_t* bytes, size_t length) {
-  const size_t size = key.size();
-  if (size == 0) return;
-  std::vector<uint8_t> k(key.begin(), key.end());
-  for (size_t j = 0; j < length; ++j) {
-    const size_t i = j % size;
-    bytes[j] = static_cast<uint8_t>(decode ? bytes[j] - k[i] : bytes[j] + k[i]);
-    k[i] = static_cast<uint8_t>(k[i] + i + 1);
-  }
-}
-
 void MakeThumbnail(const uint32_t* pixels, int width, int height, uint8_t* thumbnail) {
   constexpr int kStretchW = 640, kStretchH = 480, kBlock = 5;
   std::memset(thumbnail, 0, L::kThumbnailSize);

@@ -70,6 +70,14 @@ TEST(Scramble, RoundTripsAndAdvancesEveryKeyByteByItsPosition) {
   struct Case { size_t byte; int expected; };
   const Case cases[] = {{0, 'A'}, {8, 'A' + 1}, {16, 'A' + 2}, {9, 'B' + 2}, {1, 'B'}, {7, 'H'}, {15, 'H' + 8}};
   for (const Case& c : cases) EXPECT_EQ(zeros[c.byte], c.expected) << "byte " << c.byte;
+  // A length that ends inside a pass over the key, both ways.
+  std::vector<uint8_t> tail(29, 0);
+  Scramble(false, key, tail.data(), tail.size());
+  EXPECT_EQ(std::vector<uint8_t>(tail.begin(), tail.begin() + 24), std::vector<uint8_t>(zeros.begin(), zeros.begin() + 24));
+  EXPECT_EQ(tail[24], 'A' + 3);
+  EXPECT_EQ(tail[28], 'E' + 15);
+  Scramble(true, key, tail.data(), tail.size());
+  EXPECT_EQ(tail, std::vector<uint8_t>(29, 0));
   // Arithmetic wraps modulo 256.
   std::vector<uint8_t> high(1, 0xF0);
   Scramble(false, "\x7F", high.data(), 1);
