@@ -69,15 +69,25 @@ class Encoder {
     data_.insert(data_.end(), in, in + size);
     end_ = data_.size();
     data_.resize(end_ + kPadding, 0);
-    // Empty chains: -1 in every byte, set in one go (the tables are large next to a small input).
+    // The chain heads are the thread's own, kept empty between encodings (the destructor empties
+    // what this one filled), so that a small input does not pay for clearing 384 kB. A link is
+    // only read at a position that was inserted, which sets it first.
+    HeadTables& heads = ThreadHeads();
     for (size_t k = 0; k < kLevels; ++k) {
-      head_[k].reset(new int32_t[kHeads]);
-      std::memset(head_[k].get(), 0xFF, kHeads * sizeof(int32_t));
+      head_[k] = heads[k].get();
       prev_[k].reset(new int32_t[end_]);
-      std::memset(prev_[k].get(), 0xFF, end_ * sizeof(int32_t));
     }
     out_.reserve(size + size / 8 + 16);
   }
+  ~Encoder() {
+    for (size_t p = kFirstInsert; p < nextInsert_; ++p)
+      for (size_t k = 0; k < kLevels; ++k) {
+        if (p + kWidths[k] > end_) break;
+        head_[k][Hash(k, p)] = -1;
+      }
+  }
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
 
   std::vector<uint8_t> Run() {
     if (options_.parse == LzssParse::kOptimal && end_ - kLzssRingSize < (size_t{400} << 20)) {
@@ -271,12 +281,25 @@ class Encoder {
   std::vector<uint8_t> data_;
   size_t end_ = 0;
   static constexpr size_t kHeads = size_t{1} << kHashBits;
-  std::unique_ptr<int32_t[]> head_[kLevels];
+  using HeadTables = std::unique_ptr<int32_t[]>[kLevels];
+  // Empty chains: -1 in every byte, set once per thread.
+  static HeadTables& ThreadHeads() {
+    thread_local HeadTables tables;
+    if (!tables[0]) {
+      for (auto& t : tables) {
+        t.reset(new int32_t[kHeads]);
+        std::memset(t.get(), 0xFF, kHeads * sizeof(int32_t));
+      }
+    }
+    return tables;
+  }
+  int32_t* head_[kLevels] = {};
   std::unique_ptr<int32_t[]> prev_[kLevels];
   // The ring's zero prefix is indexed from the last position that still has a whole match of
   // zeros ahead of it: every earlier one holds the same bytes, further back, so none of them
   // could ever give a longer or nearer match, and skipping them keeps every result the same.
-  size_t nextInsert_ = kLzssRingSize - kLzssMaxMatch;
+  static constexpr size_t kFirstInsert = kLzssRingSize - kLzssMaxMatch;
+  size_t nextInsert_ = kFirstInsert;
   std::vector<uint8_t> out_;
   size_t flagAt_ = 0;
   unsigned bit_ = 8;

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "resource_test_support.h"
@@ -199,3 +201,22 @@ TEST(Lzss, OptimalParseNeverLoses) {
 }
 
 }  // namespace
+
+TEST(Lzss, AnEncodingIsTheSameWhateverWasEncodedBefore) {
+  const std::vector<uint8_t> inputs[] = {ScriptLikeText(300), std::vector<uint8_t>(50, 0),
+                                         restest::NoiseBytes(2000, 7), ScriptLikeText(9000)};
+  // Each alone, on a thread that has encoded nothing yet.
+  std::vector<std::vector<uint8_t>> alone;
+  for (const auto& in : inputs) {
+    std::thread t([&] { alone.push_back(LzssEncode(in.data(), in.size())); });
+    t.join();
+  }
+  // Then all on this thread, each after larger and different ones.
+  std::vector<uint8_t> big = restest::NoiseBytes(70000, 8);
+  std::vector<uint8_t> text = ScriptLikeText(50000);
+  for (size_t i = 0; i < std::size(inputs); ++i) {
+    LzssEncode(big.data(), big.size());
+    LzssEncode(text.data(), text.size(), {16, LzssParse::kGreedy});
+    EXPECT_EQ(LzssEncode(inputs[i].data(), inputs[i].size()), alone[i]) << i;
+  }
+}
