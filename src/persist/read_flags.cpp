@@ -35,14 +35,6 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 }  // namespace
 
-void ScrambleReadFlagNames(uint8_t* names, size_t size, const std::string& key, bool decode) {
-  if (key.empty()) return;
-  for (size_t j = 0; j < size; ++j) {
-    const uint8_t k = static_cast<uint8_t>(key[j % key.size()]);
-    names[j] = static_cast<uint8_t>(decode ? names[j] - k : names[j] + k);
-  }
-}
-
 int CountClickWaitTags(const std::string& text) {
   int count = 0;
   size_t pos = 0;

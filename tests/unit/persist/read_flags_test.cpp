@@ -195,3 +195,21 @@ TEST(ClickWaitTags, CountedByTagName) {
 }
 
 }  // namespace
+
+TEST(ReadFlagNames, ScramblingAddsTheKeyByteOfEachPositionAndTakesItAway) {
+  struct Case {
+    std::string key;
+    std::vector<uint8_t> plain, coded;
+  } cases[] = {
+      {"ABC", {0, 0, 0, 0, 0, 0, 0}, {'A', 'B', 'C', 'A', 'B', 'C', 'A'}},
+      {"\x01\xFF", {0xFF, 1, 0x10, 0x20, 0x30}, {0x00, 0x00, 0x11, 0x1F, 0x31}},
+      {"K", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = c.plain;
+    ScrambleReadFlagNames(bytes.data(), bytes.size(), c.key, false);
+    EXPECT_EQ(bytes, c.coded) << c.key;
+    ScrambleReadFlagNames(bytes.data(), bytes.size(), c.key, true);
+    EXPECT_EQ(bytes, c.plain) << c.key;
+  }
+}
