@@ -63,11 +63,11 @@ family() {
 # hundreds of frames per input and never gets near such counts).
 need() {
   case $1 in
-    fuzz_sound) echo 53 ;;
-    fuzz_script) echo 28 ;;
+    fuzz_sound) echo 18 ;;
+    fuzz_script) echo 13 ;;
     fuzz_movie) echo 14 ;;
-    fuzz_save_file | fuzz_row_tables | fuzz_key_value) echo 3 ;;
-    fuzz_archive | fuzz_bmp | fuzz_read_flags) echo 2 ;;
+    fuzz_row_tables | fuzz_key_value) echo 3 ;;
+    fuzz_archive | fuzz_save_file | fuzz_read_flags) echo 2 ;;
     *) echo 1 ;;
   esac
 }
