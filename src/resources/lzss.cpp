@@ -70,8 +70,9 @@ class Encoder {
     end_ = data_.size();
     data_.resize(end_ + kPadding, 0);
     // The chain heads are the thread's own, kept empty between encodings (the destructor empties
-    // what this one filled), so that a small input does not pay for clearing 384 kB. A link is
-    // only read at a position that was inserted, which sets it first.
+    // what this one filled), so that a small input does not pay for clearing 384 kB; a thread
+    // runs one encoder at a time (LzssEncode makes one and runs it). A link is only read at a
+    // position that was inserted, which sets it first.
     HeadTables& heads = ThreadHeads();
     for (size_t k = 0; k < kLevels; ++k) {
       head_[k] = heads[k].get();

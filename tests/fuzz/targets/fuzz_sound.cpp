@@ -22,9 +22,10 @@ size_t ChunkBytes(const SoundFormat& format) {
   return quarter < block ? block : quarter < kChunk ? quarter : kChunk;
 }
 // The static buffer decodes and resamples the whole sound, so its cost follows the sound's
-// length, not the input's: a few kilobytes of WAV declaring 128 Hz are minutes at 44.1 kHz. Two
-// seconds of stereo at 44.1 kHz reach every path of the decoders (the streams below read no more
-// than that either), and longer sounds meet the limit's own refusal or cut.
+// length, not the input's: a few kilobytes of WAV declaring 128 Hz are minutes at 44.1 kHz. With
+// two seconds of stereo at 44.1 kHz the corpus reaches every edge it reached with whole sounds
+// (the streams below read no more than that either), and longer sounds meet the limit's own
+// refusal or cut.
 constexpr size_t kStaticLimit = 2 * 176400;
 }  // namespace
 
