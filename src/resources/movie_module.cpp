@@ -8,8 +8,16 @@
 
 namespace {
 
-// Whether the module is unloaded again when the last movie closes.
+// Whether the module is unloaded again when the last movie closes: that gives back most of the
+// ~24 MB that FFmpeg and the libraries behind it map. Under AddressSanitizer it stays loaded: one
+// of those libraries allocates about 12 kB once and keeps it for its life, which becomes
+// unreachable when it is unloaded and would be reported as a leak of an unknown module, with no
+// name to suppress it by.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnloadWhenUnused = false;
+#else
 constexpr bool kUnloadWhenUnused = true;
+#endif
 
 std::string ProgramFolder() {
   const std::string program = ExecutablePath();

@@ -12,8 +12,9 @@
 
 class CMovieModule {
  public:
-  // Looks for the module in these folders, in order; relative folders are never used. With
-  // unloadWhenUnused the module is unloaded when its last user releases it.
+  // Looks for the module in these folders, in order: the first that holds a file of its name is
+  // the one loaded (or reported). Relative folders are never used. With unloadWhenUnused the
+  // module is unloaded when its last user releases it.
   CMovieModule(std::vector<std::string> folders, bool unloadWhenUnused);
   ~CMovieModule();
   CMovieModule(const CMovieModule&) = delete;
@@ -24,6 +25,7 @@ class CMovieModule {
   const MovieModuleEntry* Acquire(std::string* why);
   void Release();
   bool IsLoaded() const;
+  bool UnloadsWhenUnused() const { return unloadWhenUnused_; }
   // Looks in other folders from the next load on; unloads the module now when nothing uses it.
   void SetFolders(std::vector<std::string> folders);
 

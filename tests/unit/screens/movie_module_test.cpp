@@ -183,7 +183,7 @@ TEST_F(MovieModuleTest, AMoviePlaysThroughTheModuleExactlyAsTheDecoderDecodesIt)
   EXPECT_GT(frames, 44100u * 500 / 1000);
   through.Close();
   EXPECT_FALSE(through.IsOpen());
-  EXPECT_FALSE(ProgramMovieModule().IsLoaded());
+  EXPECT_EQ(ProgramMovieModule().IsLoaded(), !ProgramMovieModule().UnloadsWhenUnused());
 }
 
 // The players themselves: without the module a movie shows the not-found message and the story
