@@ -10,9 +10,9 @@ namespace {
 
 // Whether the module is unloaded again when the last movie closes: that gives back most of the
 // ~24 MB that FFmpeg and the libraries behind it map. Under AddressSanitizer it stays loaded: one
-// of those libraries allocates about 12 kB once and keeps it for its life, which becomes
-// unreachable when it is unloaded and would be reported as a leak of an unknown module, with no
-// name to suppress it by.
+// of those libraries (libpixman) allocates about 12 kB once and keeps it for its life, which
+// becomes unreachable when it is unloaded and would be reported as a leak of an unknown module,
+// with no name to suppress it by.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kUnloadWhenUnused = false;
 #else
