@@ -16,12 +16,25 @@
 #include "graphics/pixel_format.h"
 #include "graphics/surface.h"
 #include "platform/headless/headless_host.h"
+#include "platform/paths.h"
 #include "resources/movie_decoder.h"
 #include "resources/movie_encoder.h"
+#include "resources/movie_module.h"
 
 namespace {
 
 constexpr int kPictures = 120;
+
+// The benchmark is built in bench/ under the build folder; the movie module beside the runtime.
+void FindMovieModule() {
+  static const bool found = [] {
+    std::string folder = ExecutablePath();
+    for (int up = 0; up < 2 && folder.rfind('/') != std::string::npos; ++up) folder.resize(folder.rfind('/'));
+    UseMovieModuleFolder(folder);
+    return true;
+  }();
+  (void)found;
+}
 
 // A moving pattern with fine detail, so that the coder has real work in every picture.
 std::string MakeMovie(int w, int h) {
@@ -56,6 +69,7 @@ void ShowPicture(benchmark::State& state, int movieWidth, int movieHeight, int f
   const std::string path = MakeMovie(movieWidth, movieHeight);
   CDirectDrawSurface surface;
   surface.CreateInFormat(800, 600, CDirectDrawSurface::kCapsSystemMemory, format);
+  FindMovieModule();
   CMovieDecoder decoder;
   auto reopen = [&] {
     if (decoder.Open(path) != kMovieOpened || !decoder.SetOutput(800, 600, layout)) {

@@ -6,20 +6,9 @@
 #include <soxr.h>
 #include <vorbis/codec.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "resources/movie_module.h"
 
 namespace {
-
-std::string FfmpegVersion(const char* name, unsigned version) {
-  return std::string(name) + " " + std::to_string(version >> 16) + "." + std::to_string((version >> 8) & 255) + "." +
-         std::to_string(version & 255);
-}
 
 std::string FreetypeVersion() {
   FT_Library library = nullptr;
@@ -34,11 +23,7 @@ std::string FreetypeVersion() {
 
 std::vector<std::string> MediaLibraryVersions() {
   std::vector<std::string> versions;
-  versions.push_back("FFmpeg " + std::string(av_version_info()) + " (" +
-                     FfmpegVersion("libavformat", avformat_version()) + ", " +
-                     FfmpegVersion("libavcodec", avcodec_version()) + ", " +
-                     FfmpegVersion("libswscale", swscale_version()) + ", " +
-                     FfmpegVersion("libswresample", swresample_version()) + ")");
+  versions.push_back(ProgramMovieModule().Versions());
   versions.push_back(FreetypeVersion());
   versions.push_back(vorbis_version_string());
   versions.push_back(sf_version_string());

@@ -3,5 +3,6 @@
 #include <string>
 #include <vector>
 
-// FFmpeg's libraries (movies), FreeType (text), and the sound decoders.
+// FFmpeg's libraries (movies; asked of the movie module, which is loaded for it), FreeType (text),
+// and the sound decoders.
 std::vector<std::string> MediaLibraryVersions();

@@ -1,35 +1,21 @@
-// A movie file decoded by FFmpeg: its pictures, converted (and scaled when asked) into pixel
-// rows of a surface format, and its sound as 44100 Hz 16-bit stereo PCM. The file is opened by
-// us and handed to FFmpeg as bytes, so a name can never reach a protocol or another file; the
-// picture and the sound are read through two demuxers of their own so that neither waits for the
-// other however the file is interleaved. Damaged data is skipped; a file that keeps failing ends.
+// A movie file decoded by the movie module (FFmpeg, loaded on the first Open; see
+// movie_module.h): its pictures, converted (and scaled when asked) into pixel rows of a surface
+// format, and its sound as 44100 Hz 16-bit stereo PCM. The file is opened by us and handed to
+// FFmpeg as bytes, so a name can never reach a protocol or another file. Damaged data is skipped;
+// a file that keeps failing ends. Without a loadable module every Open answers kMovieNotFound and
+// leaves the reason in the log.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
-// The steps of opening, in order; a failure names the step that failed.
-enum MovieOpenResult : int {
-  kMovieOpened = 0,
-  kMovieNotFound = 1,     // no such regular file, or it cannot be read
-  kMovieOpenFailed = 2,   // not a movie FFmpeg can read (also an empty file)
-  kMovieNoTiming = 3,     // the picture stream has no usable time base
-  kMovieNoDecoder = 4,    // no picture stream, or no decoder for it
-  kMovieNoPicture = 5,    // the first picture cannot be decoded or converted
-};
+#include "resources/movie_stream.h"
 
-// The byte layouts a picture can be written in (little-endian pixels, rows top-down).
-enum class MoviePixels {
-  kBgr24,   // bytes B, G, R
-  kBgrx32,  // bytes B, G, R, 0
-  kRgb565,  // 16 bits RRRRRGGGGGGBBBBB
-  kRgb555,  // 16 bits 0RRRRRGGGGGBBBBB
-};
+class CMovieModule;
 
 class CMovieDecoder {
  public:
-  static constexpr uint32_t kSoundRate = 44100;
+  static constexpr uint32_t kSoundRate = IMovieStream::kSoundRate;
 
   CMovieDecoder();
   ~CMovieDecoder();
@@ -65,6 +51,7 @@ class CMovieDecoder {
   bool SoundEnded() const;
 
  private:
-  struct State;
-  std::unique_ptr<State> s_;
+  CMovieModule* module_ = nullptr;
+  const MovieModuleEntry* entry_ = nullptr;
+  IMovieStream* stream_ = nullptr;
 };

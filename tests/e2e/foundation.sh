@@ -69,8 +69,9 @@ printf 'wait 100000000\n' > "$WORK/long.txt"
 "$HEADLESS" --headless --dir "$game" --input "$WORK/long.txt" > "$WORK/first.out" &
 first=$!
 # Waits (at most a minute) until the first copy really holds its lock, however busy the machine.
-lock="$XDG_RUNTIME_DIR/mirasol_t_app.lock"
-for _ in $(seq 600); do [ -e "$lock" ] && ! flock -n "$lock" true && break; sleep 0.1; done
+# The lock is looked up in /proc/locks rather than tried: trying takes it for a moment, and a copy
+# starting in that moment would take itself for the second one.
+for _ in $(seq 600); do grep -qE "FLOCK +ADVISORY +WRITE +$first " /proc/locks && break; sleep 0.1; done
 run_status "$WORK/second.out" "$WORK/second.err" --headless --dir "$game" --input "$WORK/quit.txt"
 check "second copy exits 3" test "$status" -eq 3
 check "second copy shows no box" test ! -s "$WORK/second.out"

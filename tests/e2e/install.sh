@@ -20,7 +20,9 @@ check "only the three programs" test "$(ls "$prefix/bin" | grep -cvE '^(mirasol|
 # The installed programs say their version and the libraries they run on.
 "$prefix/bin/mirasol-headless" --version > "$WORK/version.txt"
 check "--version: the version" grep -qE '^mirasol [0-9]+\.[0-9]+\.[0-9]+' "$WORK/version.txt"
-check "--version: FFmpeg" contains "$WORK/version.txt" "FFmpeg"
+check "the movie module is installed" test -n "$(find "$prefix" -path '*/lib*/mirasol/libmirasol-movie.so')"
+# FFmpeg's versions come from the installed movie module.
+check "--version: FFmpeg" grep -qE '^  FFmpeg [^ ]+ \(libavformat [0-9]' "$WORK/version.txt"
 check "--version: FreeType" contains "$WORK/version.txt" "FreeType"
 if [ -x "$prefix/bin/mirasol" ]; then
   "$prefix/bin/mirasol" --version > "$WORK/version_qt.txt"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "resources/movie_decoder.h"
+#include "resources/ffmpeg/ffmpeg_movie.h"
 
 namespace {
 constexpr int kPictures = 24;
@@ -19,7 +19,7 @@ constexpr MoviePixels kLayouts[] = {MoviePixels::kBgr24, MoviePixels::kBgrx32, M
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = fuzz::ScratchFolder() + "/input.mpg";
   if (!fuzz::WriteWholeFile(path, data, size)) return 0;
-  CMovieDecoder movie;
+  CFfmpegMovie movie;
   if (movie.Open(path) != kMovieOpened) return 0;
   if (movie.Width() <= 0 || movie.Height() <= 0) fuzz::Fail("an opened movie without a picture size");
   // Shown unscaled, or scaled to a small window, as the input's last byte chooses.
