@@ -42,6 +42,9 @@ class OpenGLView : public QOpenGLWidget, public PictureView, protected QOpenGLFu
     setFocusPolicy(Qt::NoFocus);
   }
   ~OpenGLView() override {
+    // The base class destroys the context after this object's members are gone: the handler of
+    // its end must not run then.
+    disconnect(contextGone_);
     makeCurrent();
     Release();
     doneCurrent();
