@@ -1,6 +1,7 @@
-// Start-up cost of the effect lookup tables for the 800 x 600 screen: computing every table,
-// reading them from a complete cache file, and the straightforward per-pixel formula loop that
-// the computed build replaces.
+// Cost of the lookup tables for the 800 x 600 screen: preparing them at start-up (with and
+// without a cache file), making each table on its first use (computed, or read from the file),
+// making them all, the distance table Water and Whirl make at each start, and the
+// straightforward per-pixel formula loop that the computed build replaces.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,36 +10,81 @@
 #include <vector>
 
 #include "effects/effect_tables.h"
+#include "effects/transitions/block_distances.h"
 
 namespace {
 
 constexpr int W = 800, H = 600;
 
-void BM_BuildComputed(benchmark::State& state) {
-  for (auto _ : state) {
+// A complete cache file of the computed tables, removed at the end of the run.
+const std::string& CacheFile() {
+  static const std::string path = [] {
+    const std::string p = "/tmp/bench_effect_tables_" + std::to_string(getpid()) + ".dat";
     CEffectTables t;
     t.BuildComputed(W, H);
-    benchmark::DoNotOptimize(t.angle);
+    t.WriteCache(p);
+    std::atexit([] { std::remove(("/tmp/bench_effect_tables_" + std::to_string(getpid()) + ".dat").c_str()); });
+    return p;
+  }();
+  return path;
+}
+
+const void* Ask(const CEffectTables& t, CEffectTables::Table table) {
+  switch (table) {
+    case CEffectTables::kFloatSine: return t.FloatSine();
+    case CEffectTables::kAngle: return t.Angle();
+    case CEffectTables::kRadial: return t.Radial();
+    case CEffectTables::kRamp: return t.Ramp();
+    case CEffectTables::kSine: return t.Sine();
+    case CEffectTables::kCosine: return t.Cosine();
+    default: return nullptr;
   }
 }
-BENCHMARK(BM_BuildComputed)->Unit(benchmark::kMillisecond);
 
-void BM_BuildFromCacheFile(benchmark::State& state) {
-  const std::string path = "/tmp/bench_effect_tables_" + std::to_string(getpid()) + ".dat";
-  {
-    CEffectTables t;
-    t.BuildComputed(W, H);
-    t.WriteCache(path);
-  }
+void Prepare(benchmark::State& state, bool fromFile) {
+  const std::string path = fromFile ? CacheFile() : std::string();
   for (auto _ : state) {
     CEffectTables t;
     t.Build(W, H, path);
-    if (!t.FromCache()) state.SkipWithError("cache file not used");
-    benchmark::DoNotOptimize(t.angle);
+    if (t.FromCache() != fromFile) state.SkipWithError("cache file not used as asked");
+    benchmark::DoNotOptimize(t.width);
   }
-  std::remove(path.c_str());
 }
-BENCHMARK(BM_BuildFromCacheFile)->Unit(benchmark::kMillisecond);
+
+// One table's first use; the preparing is not timed.
+void MakeOne(benchmark::State& state, bool fromFile, CEffectTables::Table table) {
+  const std::string path = fromFile ? CacheFile() : std::string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      CEffectTables t;
+      t.Build(W, H, path);
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(Ask(t, table));
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+
+// Preparing and making every table, as start-up did when the tables were made at once.
+void MakeAll(benchmark::State& state, bool fromFile) {
+  const std::string path = fromFile ? CacheFile() : std::string();
+  for (auto _ : state) {
+    CEffectTables t;
+    t.Build(W, H, path);
+    for (int table = 0; table < CEffectTables::kTableCount; ++table)
+      benchmark::DoNotOptimize(Ask(t, static_cast<CEffectTables::Table>(table)));
+  }
+}
+
+void BM_BlockDistances(benchmark::State& state) {
+  for (auto _ : state) {
+    CBlockDistances d;
+    d.Make(W, H);
+    benchmark::DoNotOptimize(d.Row(0));
+  }
+}
 
 // The per-pixel formulas evaluated pixel by pixel, as a reference for the computed build.
 void BM_FormulaLoop(benchmark::State& state) {
@@ -53,7 +99,28 @@ void BM_FormulaLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(radial.data());
   }
 }
-BENCHMARK(BM_FormulaLoop)->Unit(benchmark::kMillisecond);
+
+const bool kRegistered = [] {
+  const char* names[] = {"FloatSine", "Angle", "Radial", "Ramp", "Sine", "Cosine"};
+  for (bool fromFile : {false, true}) {
+    const std::string source = fromFile ? "/file" : "/computed";
+    benchmark::RegisterBenchmark(("Prepare" + source).c_str(), [fromFile](benchmark::State& s) { Prepare(s, fromFile); })
+        ->Unit(benchmark::kMillisecond);
+    for (int table = 0; table < CEffectTables::kTableCount; ++table) {
+      if (fromFile && table == CEffectTables::kFloatSine) continue;  // never in the file
+      benchmark::RegisterBenchmark(("FirstUse/" + std::string(names[table]) + source).c_str(),
+                                   [fromFile, table](benchmark::State& s) {
+                                     MakeOne(s, fromFile, static_cast<CEffectTables::Table>(table));
+                                   })
+          ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark(("AllTables" + source).c_str(), [fromFile](benchmark::State& s) { MakeAll(s, fromFile); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("BlockDistances", BM_BlockDistances)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("FormulaLoop", BM_FormulaLoop)->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "effects/effect_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -19,11 +20,6 @@ constexpr double kFloatSineStep = 0.00153398046875;    // one of 4096 steps per 
 int16_t WrapTurn(double v) {
   const double w = v < 0 ? v + 1024.0 : std::fmod(v, 1024.0);
   return static_cast<int16_t>(w);
-}
-
-template <typename T>
-std::unique_ptr<T[]> NewArray(size_t count) {
-  return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
 
 // atan of t in [-tan(pi/8), tan(pi/8)] by its series; the terms left out stay below 1e-10.
@@ -88,49 +84,76 @@ void ApproxAngleRow(double* out, int width, int cx, int dy) {
 // approximation error is several orders of magnitude smaller.
 constexpr double kSafetyMargin = 1e-5;
 
-// One cache range: where it goes (nullptr = reserved, skipped) and its length.
+// One cache range: the table it holds (reserved ranges hold none) and its length.
 struct CacheRange {
-  void* target;
+  int table;  // a CEffectTables::Table, or -1 for a reserved range
   size_t bytes;
-  bool int16Values;
 };
 
-std::vector<CacheRange> CacheLayout(int w, int h, void* ramp, void* angle, void* radial,
-                                    void* sine, void* cosine) {
+constexpr int kReserved = -1;
+
+std::array<CacheRange, 10> CacheLayout(int w, int h) {
   const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-  return {
-      {nullptr, pixels, false},
-      {ramp, static_cast<size_t>(CEffectTables::kRampRows) * CEffectTables::kRampRowBytes, false},
-      {angle, pixels * 2, true},
-      {nullptr, pixels * 2, false},
-      {radial, pixels * 2, true},
-      {nullptr, pixels * 2, false},
-      {nullptr, pixels * 2, false},
-      {nullptr, pixels * 2, false},
-      {sine, CEffectTables::kTrigCount * 2, true},
-      {cosine, CEffectTables::kTrigCount * 2, true},
-  };
+  return {{
+      {kReserved, pixels},
+      {CEffectTables::kRamp, static_cast<size_t>(CEffectTables::kRampRows) * CEffectTables::kRampRowBytes},
+      {CEffectTables::kAngle, pixels * 2},
+      {kReserved, pixels * 2},
+      {CEffectTables::kRadial, pixels * 2},
+      {kReserved, pixels * 2},
+      {kReserved, pixels * 2},
+      {kReserved, pixels * 2},
+      {CEffectTables::kSine, CEffectTables::kTrigCount * 2},
+      {CEffectTables::kCosine, CEffectTables::kTrigCount * 2},
+  }};
 }
+
+// The tables a cache file holds, and the range of values each entry must lie in for the file
+// to be used (the byte-wide ramp takes any value).
+struct EntryBounds {
+  bool int16Values;
+  int low, high;
+};
+
+EntryBounds BoundsOf(int table) {
+  switch (table) {
+    case CEffectTables::kAngle:
+    case CEffectTables::kRadial: return {true, 0, 1023};
+    case CEffectTables::kSine:
+    case CEffectTables::kCosine: return {true, -1024, 1024};
+    default: return {false, 0, 0};
+  }
+}
+
+bool CachedTable(int table) { return table != kReserved && table != CEffectTables::kFloatSine; }
 
 void SwapToNative(int16_t* values, size_t count) {
   if constexpr (std::endian::native == std::endian::big) {
-    for (size_t i = 0; i < count; ++i)
-      {
-        const uint16_t u = static_cast<uint16_t>(values[i]);
-        values[i] = static_cast<int16_t>(static_cast<uint16_t>((u >> 8) | (u << 8)));
-      }
+    for (size_t i = 0; i < count; ++i) {
+      const uint16_t u = static_cast<uint16_t>(values[i]);
+      values[i] = static_cast<int16_t>(static_cast<uint16_t>((u >> 8) | (u << 8)));
+    }
   } else {
     (void)values, (void)count;
   }
 }
 
 bool AllWithin(const int16_t* values, size_t count, int low, int high) {
+  if (count == 0) return true;
   int16_t mn = values[0], mx = values[0];
   for (size_t i = 0; i < count; ++i) {
     mn = std::min(mn, values[i]);
     mx = std::max(mx, values[i]);
   }
   return mn >= low && mx <= high;
+}
+
+// Reads count int16 values of the file at its position into values, in native order, and
+// checks them; false when the file ends first or an entry is out of bounds.
+bool ReadChecked(std::FILE* f, int16_t* values, size_t count, const EntryBounds& bounds) {
+  if (std::fread(values, 2, count, f) != count) return false;
+  SwapToNative(values, count);
+  return AllWithin(values, count, bounds.low, bounds.high);
 }
 
 }  // namespace
@@ -162,115 +185,182 @@ float CEffectTables::FloatSineEntry(int i) {
   return static_cast<float>(std::sin(i * kFloatSineStep));
 }
 
-// ---- building ----
+// ---- preparing ----
 
 size_t CEffectTables::CacheFileSize(int w, int h) {
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return 0;
   size_t total = 0;
-  for (const CacheRange& r : CacheLayout(w, h, nullptr, nullptr, nullptr, nullptr, nullptr))
-    total += r.bytes;
+  for (const CacheRange& r : CacheLayout(w, h)) total += r.bytes;
   return total;
 }
 
-bool CEffectTables::Allocate(int w, int h) {
-  const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-  floatSine_ = NewArray<float>(kFloatSineCount);
-  angle_ = NewArray<int16_t>(pixels);
-  radial_ = NewArray<int16_t>(pixels);
-  ramp_ = NewArray<uint8_t>(static_cast<size_t>(kRampRows) * kRampRowBytes);
-  sine_ = NewArray<int16_t>(kTrigCount);
-  cosine_ = NewArray<int16_t>(kTrigCount);
-  if (!floatSine_ || !angle_ || !radial_ || !ramp_ || !sine_ || !cosine_) return false;
-  width = w;
-  height = h;
-  return true;
-}
-
-void CEffectTables::Publish() {
-  floatSine = floatSine_.get();
-  angle = angle_.get();
-  radial = radial_.get();
-  ramp = ramp_.get();
-  sine = sine_.get();
-  cosine = cosine_.get();
-}
-
-void CEffectTables::Release() {
-  floatSine_.reset();
-  angle_.reset();
-  radial_.reset();
-  ramp_.reset();
-  sine_.reset();
-  cosine_.reset();
-  floatSine = nullptr;
-  angle = radial = sine = cosine = nullptr;
-  ramp = nullptr;
-  width = height = 0;
-  fromCache_ = false;
-}
+CEffectTables::~CEffectTables() { Release(); }
 
 int CEffectTables::Build(int w, int h, const std::string& cachePath) {
   Release();
-  if (CacheFileSize(w, h) == 0 || !Allocate(w, h)) {
-    Release();
-    return 0;
+  if (CacheFileSize(w, h) == 0) return 0;
+  width = w;
+  height = h;
+  if (!cachePath.empty()) {
+    std::FILE* f = std::fopen(cachePath.c_str(), "rb");
+    if (f && CheckCache(f)) {
+      cache_ = f;
+      fromCache_ = true;
+    } else if (f) {
+      std::fclose(f);
+    }
   }
-  ComputeFloatSine();
-  fromCache_ = !cachePath.empty() && ReadCache(cachePath);
-  if (!fromCache_) {
-    ComputeRamp();
-    ComputeAngle();
-    ComputeRadial();
-    ComputeTrig();
-  }
-  Publish();
   return 1;
 }
 
 int CEffectTables::BuildComputed(int w, int h) { return Build(w, h, std::string()); }
 
+void CEffectTables::Release() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Slot& slot : slots_) {
+    slot.published.store(nullptr, std::memory_order_relaxed);
+    slot.storage.reset();
+  }
+  if (cache_) std::fclose(cache_);
+  cache_ = nullptr;
+  width = height = 0;
+  fromCache_ = false;
+}
+
 // Only a file holding every range in full is used. Its values are indexes for the transitions,
 // so a file with entries outside their ranges is refused as damaged instead of being trusted.
-bool CEffectTables::ReadCache(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && static_cast<size_t>(size) >= CacheFileSize(width, height) &&
-       std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    for (const CacheRange& r :
-         CacheLayout(width, height, ramp_.get(), angle_.get(), radial_.get(), sine_.get(), cosine_.get())) {
-      if (!r.target) {
-        ok = std::fseek(f, static_cast<long>(r.bytes), SEEK_CUR) == 0;
-      } else {
-        ok = std::fread(r.target, 1, r.bytes, f) == r.bytes;
-        if (ok && r.int16Values) SwapToNative(static_cast<int16_t*>(r.target), r.bytes / 2);
-      }
-      if (!ok) break;
+// The whole file is checked here, so that whether the tables come from it is settled at once,
+// as if they had all been read now.
+bool CEffectTables::CheckCache(std::FILE* f) const {
+  if (std::fseek(f, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(f);
+  if (size < 0 || static_cast<size_t>(size) < CacheFileSize(width, height) ||
+      std::fseek(f, 0, SEEK_SET) != 0)
+    return false;
+  std::vector<int16_t> chunk(32768);
+  for (const CacheRange& r : CacheLayout(width, height)) {
+    const EntryBounds bounds = BoundsOf(r.table);
+    if (!bounds.int16Values) {
+      if (std::fseek(f, static_cast<long>(r.bytes), SEEK_CUR) != 0) return false;
+      continue;
+    }
+    for (size_t left = r.bytes / 2; left > 0;) {
+      const size_t n = std::min(left, chunk.size());
+      if (!ReadChecked(f, chunk.data(), n, bounds)) return false;
+      left -= n;
     }
   }
-  std::fclose(f);
-  if (!ok) return false;
-  const size_t pixels = static_cast<size_t>(width) * height;
-  return AllWithin(angle_.get(), pixels, 0, 1023) && AllWithin(radial_.get(), pixels, 0, 1023) &&
-         AllWithin(sine_.get(), kTrigCount, -1024, 1024) &&
-         AllWithin(cosine_.get(), kTrigCount, -1024, 1024);
+  return true;
 }
 
-void CEffectTables::ComputeFloatSine() {
-  for (int i = 0; i < kFloatSineCount; ++i) floatSine_[i] = FloatSineEntry(i);
+// ---- making a table on first use ----
+
+size_t CEffectTables::Bytes(Table table) const {
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+  switch (table) {
+    case kFloatSine: return sizeof(float) * kFloatSineCount;
+    case kAngle:
+    case kRadial: return sizeof(int16_t) * pixels;
+    case kRamp: return static_cast<size_t>(kRampRows) * kRampRowBytes;
+    case kSine:
+    case kCosine: return sizeof(int16_t) * kTrigCount;
+    case kTableCount: break;
+  }
+  return 0;
 }
 
-void CEffectTables::ComputeRamp() {
-  for (int k = 0; k < kRampRows; ++k)
-    std::memset(ramp_.get() + static_cast<size_t>(k) * kRampRowBytes, RampEntry(k), kRampRowBytes);
+bool CEffectTables::Made(Table table) const {
+  return table >= 0 && table < kTableCount &&
+         slots_[table].published.load(std::memory_order_acquire) != nullptr;
 }
 
-void CEffectTables::ComputeTrig() {
-  for (int j = 0; j < kTrigCount; ++j) {
-    sine_[j] = SineEntry(j);
-    cosine_[j] = CosineEntry(j);
+const void* CEffectTables::Get(Table table) const {
+  Slot& slot = slots_[table];
+  if (const void* p = slot.published.load(std::memory_order_acquire)) return p;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (const void* p = slot.published.load(std::memory_order_relaxed)) return p;
+  if (!Built()) return nullptr;
+  ZeroedBuffer memory = AllocateZeroed(Bytes(table), true);
+  if (!memory) return nullptr;
+  Make(table, memory.get());
+  slot.storage = std::move(memory);
+  slot.published.store(slot.storage.get(), std::memory_order_release);
+  CloseCacheIfDone();
+  return slot.storage.get();
+}
+
+const float* CEffectTables::FloatSine() const { return static_cast<const float*>(Get(kFloatSine)); }
+const int16_t* CEffectTables::Angle() const { return static_cast<const int16_t*>(Get(kAngle)); }
+const int16_t* CEffectTables::Radial() const { return static_cast<const int16_t*>(Get(kRadial)); }
+const uint8_t* CEffectTables::Ramp() const { return static_cast<const uint8_t*>(Get(kRamp)); }
+const int16_t* CEffectTables::Sine() const { return static_cast<const int16_t*>(Get(kSine)); }
+const int16_t* CEffectTables::Cosine() const { return static_cast<const int16_t*>(Get(kCosine)); }
+
+TrigTables CEffectTables::Trig() const {
+  const int16_t* s = Sine();
+  const int16_t* c = Cosine();
+  if (!s || !c) return BuiltInTrigTables();
+  return TrigTables{s, c};
+}
+
+bool CEffectTables::Make(Table table, void* into) const {
+  if (cache_ && CachedTable(table) && ReadRange(table, into)) return true;
+  Compute(table, into);
+  return false;
+}
+
+// The range as Build checked it. Should the file have been cut short or overwritten since,
+// the table is computed instead, so that no entry out of its range is ever handed out.
+bool CEffectTables::ReadRange(Table table, void* into) const {
+  size_t offset = 0;
+  for (const CacheRange& r : CacheLayout(width, height)) {
+    if (r.table != table) {
+      offset += r.bytes;
+      continue;
+    }
+    if (std::fseek(cache_, static_cast<long>(offset), SEEK_SET) != 0) return false;
+    const EntryBounds bounds = BoundsOf(table);
+    if (!bounds.int16Values) return std::fread(into, 1, r.bytes, cache_) == r.bytes;
+    return ReadChecked(cache_, static_cast<int16_t*>(into), r.bytes / 2, bounds);
+  }
+  return false;
+}
+
+// Once every table the file holds is made, the file is not needed any more.
+void CEffectTables::CloseCacheIfDone() const {
+  if (!cache_) return;
+  for (int t = 0; t < kTableCount; ++t)
+    if (CachedTable(t) && !slots_[t].published.load(std::memory_order_relaxed)) return;
+  std::fclose(cache_);
+  cache_ = nullptr;
+}
+
+void CEffectTables::Compute(Table table, void* into) const {
+  switch (table) {
+    case kFloatSine: {
+      float* out = static_cast<float*>(into);
+      for (int i = 0; i < kFloatSineCount; ++i) out[i] = FloatSineEntry(i);
+      break;
+    }
+    case kAngle: ComputeAngle(static_cast<int16_t*>(into)); break;
+    case kRadial: ComputeRadial(static_cast<int16_t*>(into)); break;
+    case kRamp: {
+      uint8_t* out = static_cast<uint8_t*>(into);
+      for (int k = 0; k < kRampRows; ++k)
+        std::memset(out + static_cast<size_t>(k) * kRampRowBytes, RampEntry(k), kRampRowBytes);
+      break;
+    }
+    case kSine: {
+      int16_t* out = static_cast<int16_t*>(into);
+      for (int j = 0; j < kTrigCount; ++j) out[j] = SineEntry(j);
+      break;
+    }
+    case kCosine: {
+      int16_t* out = static_cast<int16_t*>(into);
+      for (int j = 0; j < kTrigCount; ++j) out[j] = CosineEntry(j);
+      break;
+    }
+    case kTableCount: break;
   }
 }
 
@@ -278,11 +368,11 @@ void CEffectTables::ComputeTrig() {
 // A series evaluation gives each entry to well within a millionth; only entries that land
 // that close to a whole number (where truncation could go either way) use the exact formula,
 // so the table is identical to one built by the formula throughout.
-void CEffectTables::ComputeAngle() {
+void CEffectTables::ComputeAngle(int16_t* into) const {
   const int cx = width / 2, cy = height / 2;
   std::vector<double> approx(static_cast<size_t>(width));
   for (int y = 0; y < height; ++y) {
-    int16_t* row = angle_.get() + static_cast<size_t>(y) * width;
+    int16_t* row = into + static_cast<size_t>(y) * width;
     const int dy = y - cy;
     ApproxAngleRow(approx.data(), width, cx, dy);
     for (int x = 0; x < width; ++x) {
@@ -298,7 +388,7 @@ void CEffectTables::ComputeAngle() {
 
 // The radial entry depends on dx² + dy² only, so one quadrant of exact values is mirrored into
 // the other three.
-void CEffectTables::ComputeRadial() {
+void CEffectTables::ComputeRadial(int16_t* into) const {
   const int cx = width / 2, cy = height / 2;
   const int qw = std::max(cx, width - 1 - cx) + 1;
   const int qh = std::max(cy, height - 1 - cy) + 1;
@@ -307,7 +397,7 @@ void CEffectTables::ComputeRadial() {
     for (int ax = 0; ax < qw; ++ax) quadrant[static_cast<size_t>(ay) * qw + ax] = RadialEntry(ax, ay);
   for (int y = 0; y < height; ++y) {
     const int16_t* q = quadrant.data() + static_cast<size_t>(std::abs(y - cy)) * qw;
-    int16_t* row = radial_.get() + static_cast<size_t>(y) * width;
+    int16_t* row = into + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) row[x] = q[std::abs(x - cx)];
   }
 }
@@ -316,17 +406,19 @@ void CEffectTables::ComputeRadial() {
 
 int CEffectTables::WriteCache(const std::string& path) const {
   if (!Built()) return 0;
+  const void* tables[kTableCount];
+  for (int t = 0; t < kTableCount; ++t)
+    if (!(tables[t] = Get(static_cast<Table>(t)))) return 0;
   const std::string temp = path + ".tmp";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return 0;
   bool ok = true;
   std::vector<uint8_t> buffer;
-  for (const CacheRange& r : CacheLayout(width, height, ramp_.get(), angle_.get(), radial_.get(),
-                                         sine_.get(), cosine_.get())) {
+  for (const CacheRange& r : CacheLayout(width, height)) {
     buffer.assign(r.bytes, 0);
-    if (r.target) {
-      std::memcpy(buffer.data(), r.target, r.bytes);
-      if (r.int16Values) SwapToNative(reinterpret_cast<int16_t*>(buffer.data()), r.bytes / 2);
+    if (r.table != kReserved) {
+      std::memcpy(buffer.data(), tables[r.table], r.bytes);
+      if (BoundsOf(r.table).int16Values) SwapToNative(reinterpret_cast<int16_t*>(buffer.data()), r.bytes / 2);
     }
     ok = ok && std::fwrite(buffer.data(), 1, buffer.size(), f) == buffer.size();
   }

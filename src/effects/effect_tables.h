@@ -1,17 +1,26 @@
 // The precomputed tables that transitions, weather and the rotating blits read instead of
-// calling trigonometric functions while a frame is drawn. Built once at start-up for the
-// screen size and never changed afterwards; users read the tables directly.
+// calling trigonometric functions while a frame is drawn. Build fixes the screen size and
+// settles where the tables come from; each table is then made the first time it is asked for
+// and never changes afterwards, so a pointer handed out stays valid until Release.
 //
 // Per-pixel tables store pixel (x, y) at y × width + x, measured from the centre
 // (width / 2, height / 2). Most tables can come from the cache file "cr.dat" (int16 values
 // little-endian, ranges one after another, no header); the float sine table is always computed.
+// A usable cache file is checked whole by Build and kept open; its ranges are read as their
+// tables are first asked for.
+//
+// The tables may be asked for from any thread: the first request makes a table under a lock,
+// later ones only load a pointer.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "base/trig_tables.h"
+#include "resources/zeroed_buffer.h"
 
 class CEffectTables {
  public:
@@ -21,17 +30,23 @@ class CEffectTables {
   static constexpr int kRampRowBytes = 1024;
   static constexpr int kMaxSide = 8192;         // larger screens are refused
 
+  // The tables, by name.
+  enum Table { kFloatSine, kAngle, kRadial, kRamp, kSine, kCosine, kTableCount };
+
   CEffectTables() = default;
-  ~CEffectTables() = default;
+  ~CEffectTables();
   CEffectTables(const CEffectTables&) = delete;
   CEffectTables& operator=(const CEffectTables&) = delete;
 
-  // Builds every table for a width × height screen: the float sine table, then the others
-  // from the cache file when it holds every range in full, otherwise by their formulas.
-  // 1 built; 0 when the size is out of range or memory cannot be had (nothing is kept).
+  // Prepares every table for a width × height screen: the float sine table is always computed,
+  // the others are read from the cache file when it holds every range in full with every entry
+  // in its range, otherwise computed by their formulas. No table is made yet.
+  // 1 ready; 0 when the size is out of range (nothing is kept).
   int Build(int screenWidth, int screenHeight, const std::string& cachePath = "cr.dat");
-  // Computes every table without looking at any cache file.
+  // Prepares every table to be computed, without looking at any cache file.
   int BuildComputed(int screenWidth, int screenHeight);
+  // Frees every table and closes the cache file. Not to be called while another thread may
+  // still read the tables.
   void Release();
 
   // Writes the tables as a cache file (reserved ranges zero-filled), through a temporary file
@@ -40,22 +55,27 @@ class CEffectTables {
   // Bytes of a complete cache file for a screen size (0 when the size is out of range).
   static size_t CacheFileSize(int screenWidth, int screenHeight);
 
-  bool Built() const { return floatSine != nullptr; }
-  // True when the last Build took the tables from the cache file.
+  bool Built() const { return width > 0; }
+  // True when the last Build found a usable cache file.
   bool FromCache() const { return fromCache_; }
-  // The sine and cosine tables in the form the rotating blits take.
-  TrigTables Trig() const { return TrigTables{sine, cosine}; }
-  const uint8_t* RampRow(int k) const { return ramp + static_cast<size_t>(k) * kRampRowBytes; }
+  // True once the table has been made (asked for at least once since Build).
+  bool Made(Table table) const;
 
-  // The tables (null until built).
+  // The tables, made on first request; null before Build or when the memory cannot be had.
+  const float* FloatSine() const;  // kFloatSineCount: sin(i · 0.00153398046875)
+  const int16_t* Angle() const;    // width × height, 0 … 1023
+  const int16_t* Radial() const;   // width × height, 0 … 1023
+  const uint8_t* Ramp() const;     // kRampRows × kRampRowBytes
+  const int16_t* Sine() const;     // kTrigCount, × 1024
+  const int16_t* Cosine() const;   // kTrigCount, × 1024
+  // The sine and cosine tables in the form the rotating blits take (the built-in tables when
+  // these cannot be made).
+  TrigTables Trig() const;
+  const uint8_t* RampRow(int k) const { return Ramp() + static_cast<size_t>(k) * kRampRowBytes; }
+
+  // The screen size the tables are for (0 before Build).
   int width = 0;
   int height = 0;
-  const float* floatSine = nullptr;  // kFloatSineCount: sin(i · 0.00153398046875)
-  const int16_t* angle = nullptr;    // width × height, 0 … 1023
-  const int16_t* radial = nullptr;   // width × height, 0 … 1023
-  const uint8_t* ramp = nullptr;     // kRampRows × kRampRowBytes
-  const int16_t* sine = nullptr;     // kTrigCount, × 1024
-  const int16_t* cosine = nullptr;   // kTrigCount, × 1024
 
   // The single-entry formulas, exactly as the tables hold them (also the reference the fast
   // per-pixel builders are checked against).
@@ -67,23 +87,28 @@ class CEffectTables {
   static float FloatSineEntry(int i);
 
  private:
-  bool Allocate(int w, int h);
-  bool ReadCache(const std::string& path);
-  void ComputeRamp();
-  void ComputeTrig();
-  void ComputeAngle();
-  void ComputeRadial();
-  void ComputeFloatSine();
-  void Publish();
+  struct Slot {
+    std::atomic<const void*> published{nullptr};
+    ZeroedBuffer storage;
+  };
 
-  std::unique_ptr<float[]> floatSine_;
-  std::unique_ptr<int16_t[]> angle_;
-  std::unique_ptr<int16_t[]> radial_;
-  std::unique_ptr<uint8_t[]> ramp_;
-  std::unique_ptr<int16_t[]> sine_;
-  std::unique_ptr<int16_t[]> cosine_;
+  const void* Get(Table table) const;
+  // Makes a table into memory of its size: from the cache file when there is one, else (or
+  // when the file no longer holds it as checked) by its formula.
+  bool Make(Table table, void* into) const;
+  bool CheckCache(std::FILE* file) const;
+  bool ReadRange(Table table, void* into) const;
+  size_t Bytes(Table table) const;
+  void Compute(Table table, void* into) const;
+  void ComputeAngle(int16_t* into) const;
+  void ComputeRadial(int16_t* into) const;
+  void CloseCacheIfDone() const;
+
+  mutable Slot slots_[kTableCount];
+  mutable std::mutex mutex_;
+  mutable std::FILE* cache_ = nullptr;
   bool fromCache_ = false;
 };
 
-// The process-wide tables (built by the application's start-up).
+// The process-wide tables (prepared by the application's start-up).
 CEffectTables& GetEffectTables();

@@ -7,15 +7,17 @@
 #include "effects/transitions/fades.h"
 #include "graphics/surface.h"
 
-CircleTables CircleTablesFrom(const CEffectTables& tables) {
+CircleTables CircleTablesFrom(const CEffectTables& tables, bool radialMode) {
   CircleTables t;
-  if (!tables.angle || !tables.radial || !tables.ramp) return t;
-  t.angle = tables.angle;
-  t.radial = tables.radial;
-  t.ramp = tables.ramp;
+  if (!tables.Built()) return t;
+  if (radialMode)
+    t.radial = tables.Radial();
+  else
+    t.angle = tables.Angle();
+  t.ramp = tables.Ramp();
   t.width = tables.width;
   t.height = tables.height;
-  return t;
+  return t.Complete(radialMode) ? t : CircleTables();
 }
 
 CCircleTransition::CCircleTransition(const TransitionEnv* env, const CEffectTables* tables)
@@ -26,9 +28,13 @@ CCircleTransition::CCircleTransition(const TransitionEnv* env, const CircleTable
 
 int CCircleTransition::Start(CDirectDrawSurface* screenSurface, CDirectDrawSurface* before,
                              CDirectDrawSurface* after, bool radial, uint32_t durationMs) {
-  // A restart keeps the tables the running frames read.
-  if (source_ && !IsRunning()) tables_ = CircleTablesFrom(*source_);
-  if (!tables_.Complete() || !screenSurface || !screenSurface->HasPixels()) {
+  // The effect tables never change once made; a restart that finds none keeps the tables the
+  // running frames read.
+  if (source_) {
+    const CircleTables now = CircleTablesFrom(*source_, radial);
+    if (now.Complete(radial) || !IsRunning()) tables_ = now;
+  }
+  if (!tables_.Complete(radial) || !screenSurface || !screenSurface->HasPixels()) {
     CopyWholeSurface(screenSurface, after);
     return 0;
   }

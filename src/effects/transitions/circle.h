@@ -13,17 +13,21 @@ struct CircleTables {
   const uint8_t* ramp = nullptr;    // 1024 rows of 1024 bytes
   int width = 0;
   int height = 0;
-  bool Complete() const { return angle && radial && ramp && width > 0 && height > 0; }
+  // Whether a run in the mode can be drawn: the ramp and the mode's own table.
+  bool Complete(bool radialMode) const {
+    return (radialMode ? radial : angle) && ramp && width > 0 && height > 0;
+  }
 };
 
 class CEffectTables;
-// The circle's view of the application's effect tables (empty while they are not built).
-CircleTables CircleTablesFrom(const CEffectTables& tables);
+// The circle's view of the application's effect tables for a run in the mode: the ramp and the
+// mode's table, made now if they are not yet (empty while the effect tables are not built).
+CircleTables CircleTablesFrom(const CEffectTables& tables, bool radialMode);
 
 class CCircleTransition : public CTransition {
  public:
-  // Reads the application's effect tables as they are when a run starts (they may be built
-  // after the object is made).
+  // Reads the application's effect tables when a run starts (they may be built after the
+  // object is made); only the tables a run needs are asked for.
   CCircleTransition(const TransitionEnv* env, const CEffectTables* tables);
   // Fixed tables that outlive the object.
   CCircleTransition(const TransitionEnv* env, const CircleTables& tables);

@@ -65,12 +65,9 @@ void Blend(CDirectDrawSurface* dst, CDirectDrawSurface* back, CDirectDrawSurface
 // ---- Raster ----
 
 CRasterTransition::CRasterTransition(const TransitionEnv* env)
-    : CTransition("CRasterTransition", env), wave_(256 * 256) {
+    : CTransition("CRasterTransition", env), waveSine_(256) {
   const float step = 0.0245436728f;
-  for (int a = 0; a < 256; ++a)
-    for (int j = 0; j < 256; ++j)
-      wave_[static_cast<size_t>(a) * 256 + j] = static_cast<int16_t>(
-          std::trunc(a * std::sin(static_cast<double>(static_cast<float>(j) * step))));
+  for (int j = 0; j < 256; ++j) waveSine_[j] = std::sin(static_cast<double>(static_cast<float>(j) * step));
 }
 
 CRasterTransition::~CRasterTransition() = default;
@@ -151,45 +148,31 @@ void CRasterTransition::DrawEnd() {
 // ---- Water ----
 
 CWaterTransition::CWaterTransition(const TransitionEnv* env, int width, int height)
-    : CTransition("CWaterTransition", env) {
-  BuildTables(width, height);
+    : CTransition("CWaterTransition", env), width_(std::max(0, width)), height_(std::max(0, height)),
+      sine_(1024) {
+  for (int i = 0; i < 1024; ++i)
+    sine_[i] = static_cast<int>(std::trunc((std::sin(2.0 * M_PI * i / 1024.0) + 1.0) * 127.0));
 }
 
 CWaterTransition::~CWaterTransition() = default;
 
-void CWaterTransition::BuildTables(int width, int height) {
-  width_ = std::max(0, width);
-  height_ = std::max(0, height);
-  dist_.resize(static_cast<size_t>(width_) * height_);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) {
-      const double dy = y - height_ / 2, dx = width_ / 2 - x;
-      dist_[static_cast<size_t>(y) * width_ + x] =
-          static_cast<int>(std::trunc(std::sqrt(dy * dy + dx * dx) * 0.5)) * 32;
-    }
-  if (sine_.empty()) {
-    sine_.resize(1024);
-    for (int i = 0; i < 1024; ++i)
-      sine_[i] = static_cast<int>(std::trunc((std::sin(2.0 * M_PI * i / 1024.0) + 1.0) * 127.0));
-    shift_.resize(256 * 256);
-    for (int s = 0; s < 256; ++s)
-      for (int a = 0; a < 256; ++a) shift_[static_cast<size_t>(s) * 256 + a] = a * (s - 128) / 255;
-  }
-}
-
 void CWaterTransition::Ripple(CDirectDrawSurface* dst, CDirectDrawSurface* src, int amplitude,
                               int wave) const {
   if (!SameShape(dst, src) || dst == src || dst->Width() != width_ || dst->Height() != height_ ||
-      width_ < 2)
+      width_ < 2 || !HoldsTables())
     return;
   const int a = std::clamp(amplitude, 0, 255);
+  // The amplitude is the same for the whole frame: one sideways move per sine value.
+  int shift[256];
+  for (int v = 0; v < 256; ++v) shift[v] = Shift(v, a);
   ForPixelSize(dst, [&]<int B>() {
     for (int y = 0; y < height_; y += 2) {
       const int rows = std::min(2, height_ - y);
-      const int* dist = &dist_[static_cast<size_t>(y) * width_];
+      const uint16_t* dist = distances_.Row(y / 2);
       for (int x = 0; x < width_; x += 2) {
-        const int s = sine_[static_cast<unsigned>(dist[x] + wave) & 1023u];
-        const int xs = std::clamp(x + shift_[static_cast<size_t>(s) * 256 + a], 0, width_ - 2);
+        const int phase = dist[x / 2] / 2 * 32;
+        const int s = sine_[static_cast<unsigned>(phase + wave) & 1023u];
+        const int xs = std::clamp(x + shift[s], 0, width_ - 2);
         CopyBlock<B>(dst, src, x, y, xs, y, std::min(2, width_ - x), rows);
       }
     }
@@ -200,13 +183,14 @@ void CWaterTransition::Ripple(CDirectDrawSurface* dst, CDirectDrawSurface* src, 
 int CWaterTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
                             CDirectDrawSurface* before, CDirectDrawSurface* after) {
   work_ = MakeSurfaceLike(screenSurface);
-  if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after)) {
+  if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after) ||
+      !distances_.Make(screenSurface->Width(), screenSurface->Height())) {
     work_.reset();
     CopyWholeSurface(screenSurface, after);
     return 0;
   }
-  if (screenSurface->Width() != width_ || screenSurface->Height() != height_)
-    BuildTables(screenSurface->Width(), screenSurface->Height());
+  width_ = screenSurface->Width();
+  height_ = screenSurface->Height();
   effect_ = false;
   Begin(screenSurface, before, after, durationMs);
   SetTiming(StepTiming::ForLevels(duration));
@@ -216,9 +200,11 @@ int CWaterTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurfa
 int CWaterTransition::StartEffect(uint32_t durationMs, int amplitude,
                                   CDirectDrawSurface* screenSurface, CDirectDrawSurface* source) {
   work_.reset();
-  if (!SameShape(screenSurface, source)) return 0;
-  if (screenSurface->Width() != width_ || screenSurface->Height() != height_)
-    BuildTables(screenSurface->Width(), screenSurface->Height());
+  if (!SameShape(screenSurface, source) ||
+      !distances_.Make(screenSurface->Width(), screenSurface->Height()))
+    return 0;
+  width_ = screenSurface->Width();
+  height_ = screenSurface->Height();
   effect_ = true;
   amplitude_ = std::clamp(amplitude, 0, 255);
   Begin(screenSurface, source, nullptr, durationMs);
@@ -246,55 +232,39 @@ void CWaterTransition::DrawEnd() {
   // The effect leaves its last frame; the transition ends on the new picture.
   if (!effect_) CopyWholeSurface(screen, newPicture);
   work_.reset();
+  distances_.Release();
 }
 
 // ---- Whirl ----
 
 CWhirlTransition::CWhirlTransition(const TransitionEnv* env, int width, int height)
-    : CTransition("CWhirlTransition", env) {
-  BuildTables(width, height);
+    : CTransition("CWhirlTransition", env), width_(std::max(0, width)), height_(std::max(0, height)) {
+  const TrigTables& trig = BuiltInTrigTables();
+  sine_.assign(trig.sine, trig.sine + 1024);
+  cosine_.assign(trig.cosine, trig.cosine + 1024);
+  sineCosine_.resize(1024);
+  for (int i = 0; i < 1024; ++i)
+    sineCosine_[i] = (static_cast<uint32_t>(sine_[i]) & 0xFFFFu) | static_cast<uint32_t>(cosine_[i]) << 16;
 }
 
 CWhirlTransition::~CWhirlTransition() = default;
 
-void CWhirlTransition::BuildTables(int width, int height) {
-  width_ = std::max(0, width);
-  height_ = std::max(0, height);
-  // Only the blocks' top-left pixels (even x and y) are ever looked up.
-  blocksX_ = (width_ + 1) / 2;
-  const int blocksY = (height_ + 1) / 2;
-  blockDistance_.resize(static_cast<size_t>(blocksX_) * blocksY);
-  for (int j = 0; j < blocksY; ++j)
-    for (int i = 0; i < blocksX_; ++i)
-      blockDistance_[static_cast<size_t>(j) * blocksX_ + i] = static_cast<uint16_t>(Distance(2 * i, 2 * j));
-  sourceX_.assign(static_cast<size_t>(blocksX_), 0);
-  sourceY_.assign(static_cast<size_t>(blocksX_), 0);
-  if (sine_.empty()) {
-    const TrigTables& trig = BuiltInTrigTables();
-    sine_.assign(trig.sine, trig.sine + 1024);
-    cosine_.assign(trig.cosine, trig.cosine + 1024);
-    sineCosine_.resize(1024);
-    for (int i = 0; i < 1024; ++i)
-      sineCosine_[i] = (static_cast<uint32_t>(sine_[i]) & 0xFFFFu) | static_cast<uint32_t>(cosine_[i]) << 16;
-  }
-}
-
-int CWhirlTransition::Distance(int x, int y) const {
-  const double dx = width_ / 2 - x, dy = y - height_ / 2;
-  return static_cast<int>(std::trunc(std::sqrt(dx * dx + dy * dy)));
-}
+int CWhirlTransition::Distance(int x, int y) const { return CBlockDistances::Of(width_, height_, x, y); }
 
 int CWhirlTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
                             CDirectDrawSurface* before, CDirectDrawSurface* after) {
   work_ = MakeSurfaceLike(screenSurface);
   if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after) ||
-      screenSurface->Width() < 4 || screenSurface->Height() < 4) {
+      screenSurface->Width() < 4 || screenSurface->Height() < 4 ||
+      !distances_.Make(screenSurface->Width(), screenSurface->Height())) {
     work_.reset();
     CopyWholeSurface(screenSurface, after);
     return 0;
   }
-  if (screenSurface->Width() != width_ || screenSurface->Height() != height_)
-    BuildTables(screenSurface->Width(), screenSurface->Height());
+  width_ = screenSurface->Width();
+  height_ = screenSurface->Height();
+  sourceX_.assign(static_cast<size_t>(distances_.BlocksX()), 0);
+  sourceY_.assign(static_cast<size_t>(distances_.BlocksX()), 0);
   Begin(screenSurface, before, after, durationMs);
   return 1;
 }
@@ -313,7 +283,7 @@ void CWhirlTransition::TwistBand(int y0, int y1, uint32_t b) {
   row.sine = sine_.data();
   row.cosine = cosine_.data();
   row.sineCosine = sineCosine_.data();
-  row.blocks = blocksX_;
+  row.blocks = distances_.BlocksX();
   row.width = width_;
   row.height = height_;
   WhirlPixels pixels;
@@ -324,7 +294,7 @@ void CWhirlTransition::TwistBand(int y0, int y1, uint32_t b) {
   pixels.bytesPerPixel = BytesPerPixel(work_->FormatCode());
   for (int y = y0; y < y1; y += 2) {
     row.y = y;
-    row.distance = &blockDistance_[static_cast<size_t>(y / 2) * blocksX_];
+    row.distance = distances_.Row(y / 2);
     WhirlTwistRow(row, b, pixels, sourceX_.data(), sourceY_.data());
   }
 }
@@ -354,6 +324,9 @@ bool CWhirlTransition::DrawStep(uint32_t now) {
 void CWhirlTransition::DrawEnd() {
   CopyWholeSurface(screen, newPicture);
   work_.reset();
+  distances_.Release();
+  std::vector<int>().swap(sourceX_);
+  std::vector<int>().swap(sourceY_);
 }
 
 // ---- Zoom and ZoomR ----

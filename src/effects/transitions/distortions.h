@@ -1,13 +1,15 @@
 // The transitions that move pixels: Raster (rows shifted along a sine wave), Water (rings
 // rippling from the centre; also the Water screen effect), Whirl (the old picture twisted while
 // fading to the new) and Zoom / ZoomR (the new picture zooming, ZoomR also spinning).
-// Their tables are built when the object is made, for the screen size given then; a screen of
-// another size rebuilds them at its first start.
+// Water and Whirl make their distance tables when a run starts and give them back when it
+// ends; the small tables are made with the objects.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "effects/transitions/block_distances.h"
 #include "effects/transitions/transition.h"
 
 class CRasterTransition : public CTransition {
@@ -19,7 +21,9 @@ class CRasterTransition : public CTransition {
             CDirectDrawSurface* after);
 
   // trunc(a × sin(j × 0.0245436728)), the multiplier in single precision.
-  int Wave(int amplitude, int j) const { return wave_[static_cast<size_t>(amplitude & 255) * 256 + (j & 255)]; }
+  int Wave(int amplitude, int j) const {
+    return static_cast<int16_t>(std::trunc((amplitude & 255) * waveSine_[j & 255]));
+  }
   int Phase() const { return phase_; }
   // Every row of dst = the row of src turned around horizontally by k pixels (k > 0: right).
   static void ShiftRows(CDirectDrawSurface* dst, CDirectDrawSurface* src, const int* shifts);
@@ -29,7 +33,7 @@ class CRasterTransition : public CTransition {
   void DrawEnd() override;
 
  private:
-  std::vector<int16_t> wave_;
+  std::vector<double> waveSine_;  // sin(j × 0.0245436728), j = 0 … 255
   std::vector<int> shifts_;
   std::unique_ptr<CDirectDrawSurface> work_;
   CDirectDrawSurface* source_ = nullptr;
@@ -49,22 +53,26 @@ class CWaterTransition : public CTransition {
   int StartEffect(uint32_t durationMs, int amplitude, CDirectDrawSurface* screenSurface,
                   CDirectDrawSurface* source);
 
-  // One rippled frame: every 2 × 2 block of dst from src, shifted sideways.
+  // One rippled frame: every 2 × 2 block of dst from src, shifted sideways (while a run has the
+  // distance table; nothing otherwise).
   void Ripple(CDirectDrawSurface* dst, CDirectDrawSurface* src, int amplitude, int wave) const;
-  int Distance(int x, int y) const { return dist_[static_cast<size_t>(y) * width_ + x]; }
+  // The ring phase of a pixel: trunc(√((W/2 − x)² + (y − H/2)²) / 2) × 32.
+  int Distance(int x, int y) const { return CBlockDistances::Of(width_, height_, x, y) / 2 * 32; }
   int Sine(int i) const { return sine_[i & 1023]; }
-  int Shift(int s, int a) const { return shift_[static_cast<size_t>(s) * 256 + a]; }
+  // How far a block moves sideways for a sine value s (0 … 254) at amplitude a (0 … 255).
+  static int Shift(int s, int a) { return a * (s - 128) / 255; }
   bool EffectMode() const { return effect_; }
+  // Whether the distance table is held (during a run only).
+  bool HoldsTables() const { return distances_.MadeFor(width_, height_); }
 
  protected:
   bool DrawStep(uint32_t now) override;
   void DrawEnd() override;
 
  private:
-  void BuildTables(int width, int height);
-
   int width_ = 0, height_ = 0;
-  std::vector<int> dist_, sine_, shift_;
+  CBlockDistances distances_;
+  std::vector<int> sine_;
   std::unique_ptr<CDirectDrawSurface> work_;
   bool effect_ = false;
   int amplitude_ = 0;
@@ -80,19 +88,20 @@ class CWhirlTransition : public CTransition {
   int Distance(int x, int y) const;
   // Where block (x, y) takes its pixels from at twist b (before the wrap into the screen).
   void SourceOf(int x, int y, uint32_t b, int& u, int& v) const;
+  // Whether the distance table is held (during a run only).
+  bool HoldsTables() const { return distances_.MadeFor(width_, height_); }
 
  protected:
   bool DrawStep(uint32_t now) override;
   void DrawEnd() override;
 
  private:
-  void BuildTables(int width, int height);
   // A frame is twisted and blended in bands of kBandRows pixel rows.
   static constexpr int kBandRows = 32;
   void TwistBand(int y0, int y1, uint32_t b);
 
-  int width_ = 0, height_ = 0, blocksX_ = 0;
-  std::vector<uint16_t> blockDistance_;  // Distance of each block's top-left pixel
+  int width_ = 0, height_ = 0;
+  CBlockDistances distances_;
   std::vector<int> sine_, cosine_;
   std::vector<uint32_t> sineCosine_;
   std::vector<int> sourceX_, sourceY_;  // scratch: one block row's source positions

@@ -24,7 +24,7 @@ Vec3 TransformPoint(const Vec3& p, const Mat4& m) {
 
 const float* WeatherSineTable() {
   const CEffectTables& tables = GetEffectTables();
-  if (tables.Built()) return tables.floatSine;
+  if (const float* table = tables.FloatSine()) return table;
   static const float* own = [] {
     static float table[CEffectTables::kFloatSineCount];
     for (int i = 0; i < CEffectTables::kFloatSineCount; ++i) table[i] = CEffectTables::FloatSineEntry(i);

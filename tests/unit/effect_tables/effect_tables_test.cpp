@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -62,12 +63,12 @@ void ExpectSameTables(const CEffectTables& a, const CEffectTables& b) {
   ASSERT_EQ(a.width, b.width);
   ASSERT_EQ(a.height, b.height);
   const size_t pixels = size_t(a.width) * a.height;
-  EXPECT_EQ(std::memcmp(a.angle, b.angle, pixels * 2), 0);
-  EXPECT_EQ(std::memcmp(a.radial, b.radial, pixels * 2), 0);
-  EXPECT_EQ(std::memcmp(a.ramp, b.ramp, 1024 * 1024), 0);
-  EXPECT_EQ(std::memcmp(a.sine, b.sine, 2048), 0);
-  EXPECT_EQ(std::memcmp(a.cosine, b.cosine, 2048), 0);
-  EXPECT_EQ(std::memcmp(a.floatSine, b.floatSine, sizeof(float) * CEffectTables::kFloatSineCount), 0);
+  EXPECT_EQ(std::memcmp(a.Angle(), b.Angle(), pixels * 2), 0);
+  EXPECT_EQ(std::memcmp(a.Radial(), b.Radial(), pixels * 2), 0);
+  EXPECT_EQ(std::memcmp(a.Ramp(), b.Ramp(), 1024 * 1024), 0);
+  EXPECT_EQ(std::memcmp(a.Sine(), b.Sine(), 2048), 0);
+  EXPECT_EQ(std::memcmp(a.Cosine(), b.Cosine(), 2048), 0);
+  EXPECT_EQ(std::memcmp(a.FloatSine(), b.FloatSine(), sizeof(float) * CEffectTables::kFloatSineCount), 0);
 }
 
 const CEffectTables& Computed800x600() {
@@ -89,25 +90,25 @@ TEST(EffectTables, ValuesAtTheNamedPoints) {
     const char* what;
     int actual, expected;
   } cases[] = {
-      {"sine[0]", t.sine[0], 0},         {"sine[256]", t.sine[256], 1024},
-      {"sine[512]", t.sine[512], 0},     {"sine[768]", t.sine[768], -1024},
-      {"cosine[0]", t.cosine[0], 1024},  {"cosine[1]", t.cosine[1], 1023},
-      {"cosine[256]", t.cosine[256], 0}, {"cosine[512]", t.cosine[512], -1024},
-      {"angle centre", At(t.angle, 400, 300), 0},
-      {"angle right", At(t.angle, 799, 300), 0},
-      {"angle left", At(t.angle, 0, 300), 861},
-      {"angle below", At(t.angle, 400, 599), 490},
-      {"angle above", At(t.angle, 400, 0), 533},
-      {"radial centre", At(t.radial, 400, 300), 861},
-      {"radial (0,0)", At(t.radial, 0, 0), 20},
-      {"radial (799,599)", At(t.radial, 799, 599), 20},
+      {"sine[0]", t.Sine()[0], 0},         {"sine[256]", t.Sine()[256], 1024},
+      {"sine[512]", t.Sine()[512], 0},     {"sine[768]", t.Sine()[768], -1024},
+      {"cosine[0]", t.Cosine()[0], 1024},  {"cosine[1]", t.Cosine()[1], 1023},
+      {"cosine[256]", t.Cosine()[256], 0}, {"cosine[512]", t.Cosine()[512], -1024},
+      {"angle centre", At(t.Angle(), 400, 300), 0},
+      {"angle right", At(t.Angle(), 799, 300), 0},
+      {"angle left", At(t.Angle(), 0, 300), 861},
+      {"angle below", At(t.Angle(), 400, 599), 490},
+      {"angle above", At(t.Angle(), 400, 0), 533},
+      {"radial centre", At(t.Radial(), 400, 300), 861},
+      {"radial (0,0)", At(t.Radial(), 0, 0), 20},
+      {"radial (799,599)", At(t.Radial(), 799, 599), 20},
       {"ramp 0", t.RampRow(0)[0], 0},     {"ramp 513", t.RampRow(513)[1023], 0},
       {"ramp 514", t.RampRow(514)[0], 1}, {"ramp 1023", t.RampRow(1023)[500], 255},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
 
-  EXPECT_EQ(t.floatSine[1024], 1.0f);
-  EXPECT_NEAR(t.floatSine[4096], 0.0f, 1e-5f);
+  EXPECT_EQ(t.FloatSine()[1024], 1.0f);
+  EXPECT_NEAR(t.FloatSine()[4096], 0.0f, 1e-5f);
 }
 
 TEST(EffectTables, WholeRowsOfTheRamp) {
@@ -127,9 +128,9 @@ TEST(EffectTables, RadialIs861WithinPiSquaredOfTheCentre) {
       const double dx = x - 400, dy = y - 300;
       if (dx * dx + dy * dy <= piSquared * piSquared) {
         ++inside;
-        ASSERT_EQ(At(t.radial, x, y), 861) << x << "," << y;
+        ASSERT_EQ(At(t.Radial(), x, y), 861) << x << "," << y;
       } else {
-        ASSERT_LT(At(t.radial, x, y), 861) << x << "," << y;
+        ASSERT_LT(At(t.Radial(), x, y), 861) << x << "," << y;
       }
     }
   EXPECT_EQ(inside, 301);  // the integer points with dx² + dy² ≤ 97
@@ -149,9 +150,9 @@ TEST(EffectTables, PerPixelTablesEqualTheFormulaEverywhere) {
       for (int x = 0; x < s.w; ++x) {
         const int dx = x - s.w / 2, dy = y - s.h / 2;
         const size_t i = size_t(y) * s.w + x;
-        mismatches += t.angle[i] != CEffectTables::AngleEntry(dx, dy);
-        mismatches += t.radial[i] != CEffectTables::RadialEntry(dx, dy);
-        if (t.angle[i] < 0 || t.angle[i] > 1023 || t.radial[i] < 0 || t.radial[i] > 1023) ++mismatches;
+        mismatches += t.Angle()[i] != CEffectTables::AngleEntry(dx, dy);
+        mismatches += t.Radial()[i] != CEffectTables::RadialEntry(dx, dy);
+        if (t.Angle()[i] < 0 || t.Angle()[i] > 1023 || t.Radial()[i] < 0 || t.Radial()[i] > 1023) ++mismatches;
       }
     EXPECT_EQ(mismatches, 0) << s.w << "x" << s.h;
   }
@@ -162,7 +163,7 @@ TEST(EffectTables, RefusesSizesOutOfRange) {
     CEffectTables t;
     EXPECT_EQ(t.BuildComputed(w, h), 0) << w << "x" << h;
     EXPECT_FALSE(t.Built());
-    EXPECT_EQ(t.angle, nullptr);
+    EXPECT_EQ(t.Angle(), nullptr);
   }
   EXPECT_EQ(CEffectTables::CacheFileSize(W, H), kWholeFile);
 }
@@ -178,18 +179,18 @@ TEST(EffectTables, ReadsAWholeCacheFile) {
   ASSERT_EQ(t.Build(W, H, path), 1);
   EXPECT_TRUE(t.FromCache());
   for (size_t i : {size_t(0), size_t(1), size_t(1023), size_t(1024), size_t(479999)}) {
-    EXPECT_EQ(t.angle[i], int(i % 1024)) << i;
-    EXPECT_EQ(t.radial[i], int((i * 3 + 1) % 1024)) << i;
+    EXPECT_EQ(t.Angle()[i], int(i % 1024)) << i;
+    EXPECT_EQ(t.Radial()[i], int((i * 3 + 1) % 1024)) << i;
   }
   EXPECT_EQ(t.RampRow(0)[0], 0);
   EXPECT_EQ(t.RampRow(3)[1023], 21);
   EXPECT_EQ(t.RampRow(1023)[0], uint8_t(1023 * 7));
-  EXPECT_EQ(t.sine[0], -512);
-  EXPECT_EQ(t.sine[1023], 511);
-  EXPECT_EQ(t.cosine[0], 511);
-  EXPECT_EQ(t.cosine[1023], -512);
+  EXPECT_EQ(t.Sine()[0], -512);
+  EXPECT_EQ(t.Sine()[1023], 511);
+  EXPECT_EQ(t.Cosine()[0], 511);
+  EXPECT_EQ(t.Cosine()[1023], -512);
   // The float sine table never comes from the file.
-  EXPECT_EQ(t.floatSine[1024], 1.0f);
+  EXPECT_EQ(t.FloatSine()[1024], 1.0f);
 }
 
 // Anything but a usable whole file leaves the tables exactly as computed.
@@ -261,7 +262,7 @@ TEST(EffectTables, ReadsCrDatFromTheWorkingDirectory) {
   ASSERT_EQ(chdir(previous), 0);
   ASSERT_EQ(built, 1);
   EXPECT_TRUE(t.FromCache());
-  EXPECT_EQ(t.sine[0], -512);
+  EXPECT_EQ(t.Sine()[0], -512);
 }
 
 TEST(EffectTables, TrigMatchesTheBlittersOwnTables) {
@@ -276,10 +277,192 @@ TEST(EffectTables, ReleaseEmptiesEverything) {
   ASSERT_EQ(t.BuildComputed(16, 8), 1);
   t.Release();
   EXPECT_FALSE(t.Built());
-  EXPECT_EQ(t.radial, nullptr);
-  EXPECT_EQ(t.ramp, nullptr);
+  EXPECT_EQ(t.Radial(), nullptr);
+  EXPECT_EQ(t.Ramp(), nullptr);
   EXPECT_EQ(t.width, 0);
   EXPECT_EQ(t.WriteCache("/nonexistent/never"), 0);
+}
+
+// ---- tables made on first use ----
+
+using Table = CEffectTables::Table;
+constexpr Table kAllTables[] = {CEffectTables::kFloatSine, CEffectTables::kAngle, CEffectTables::kRadial,
+                                CEffectTables::kRamp,      CEffectTables::kSine,  CEffectTables::kCosine};
+
+const char* NameOf(Table t) {
+  static const char* const names[] = {"float sine", "angle", "radial", "ramp", "sine", "cosine"};
+  return names[t];
+}
+
+// The table through its accessor, as bytes.
+const uint8_t* Ask(const CEffectTables& tables, Table t) {
+  switch (t) {
+    case CEffectTables::kFloatSine: return reinterpret_cast<const uint8_t*>(tables.FloatSine());
+    case CEffectTables::kAngle: return reinterpret_cast<const uint8_t*>(tables.Angle());
+    case CEffectTables::kRadial: return reinterpret_cast<const uint8_t*>(tables.Radial());
+    case CEffectTables::kRamp: return tables.Ramp();
+    case CEffectTables::kSine: return reinterpret_cast<const uint8_t*>(tables.Sine());
+    case CEffectTables::kCosine: return reinterpret_cast<const uint8_t*>(tables.Cosine());
+    default: return nullptr;
+  }
+}
+
+template <typename T>
+std::vector<uint8_t> AsBytes(const std::vector<T>& values) {
+  std::vector<uint8_t> bytes(values.size() * sizeof(T));
+  std::memcpy(bytes.data(), values.data(), bytes.size());
+  return bytes;
+}
+
+// A whole table for a w × h screen, entry by entry from the formulas.
+std::vector<uint8_t> FormulaTable(Table t, int w, int h) {
+  switch (t) {
+    case CEffectTables::kFloatSine: {
+      std::vector<float> v(CEffectTables::kFloatSineCount);
+      for (int i = 0; i < CEffectTables::kFloatSineCount; ++i) v[i] = CEffectTables::FloatSineEntry(i);
+      return AsBytes(v);
+    }
+    case CEffectTables::kAngle:
+    case CEffectTables::kRadial: {
+      std::vector<int16_t> v(size_t(w) * h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          v[size_t(y) * w + x] = t == CEffectTables::kAngle ? CEffectTables::AngleEntry(x - w / 2, y - h / 2)
+                                                            : CEffectTables::RadialEntry(x - w / 2, y - h / 2);
+      return AsBytes(v);
+    }
+    case CEffectTables::kRamp: {
+      std::vector<uint8_t> v(1024 * 1024);
+      for (int k = 0; k < 1024; ++k) std::memset(v.data() + size_t(k) * 1024, CEffectTables::RampEntry(k), 1024);
+      return v;
+    }
+    case CEffectTables::kSine:
+    case CEffectTables::kCosine: {
+      std::vector<int16_t> v(1024);
+      for (int j = 0; j < 1024; ++j)
+        v[j] = t == CEffectTables::kSine ? CEffectTables::SineEntry(j) : CEffectTables::CosineEntry(j);
+      return AsBytes(v);
+    }
+    default: return {};
+  }
+}
+
+// The table as PatternCache holds it (the float sine table is never in the file).
+std::vector<uint8_t> PatternTable(Table t, int w, int h) {
+  const std::vector<uint8_t> file = PatternCache(w, h);
+  const size_t pixels = size_t(w) * h;
+  auto range = [&](size_t offset, size_t bytes) {
+    return std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + bytes);
+  };
+  switch (t) {
+    case CEffectTables::kRamp: return range(pixels, 1024 * 1024);
+    case CEffectTables::kAngle: return range(pixels + 1024 * 1024, pixels * 2);
+    case CEffectTables::kRadial: return range(pixels * 5 + 1024 * 1024, pixels * 2);
+    case CEffectTables::kSine: return range(pixels * 13 + 1024 * 1024, 2048);
+    case CEffectTables::kCosine: return range(pixels * 13 + 1024 * 1024 + 2048, 2048);
+    default: return FormulaTable(t, w, h);
+  }
+}
+
+// Build makes no table; asking for one makes that one only, whole and exactly as the formulas
+// (or the file) give it, and asking again hands out the same table.
+void ExpectEachMadeOnFirstUse(int w, int h, const std::string& cachePath,
+                              std::vector<uint8_t> (*expected)(Table, int, int)) {
+  for (Table t : kAllTables) {
+    SCOPED_TRACE(NameOf(t));
+    CEffectTables tables;
+    ASSERT_EQ(tables.Build(w, h, cachePath), 1);
+    EXPECT_EQ(tables.FromCache(), !cachePath.empty());
+    for (Table u : kAllTables) EXPECT_FALSE(tables.Made(u)) << NameOf(u);
+    const uint8_t* first = Ask(tables, t);
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint8_t> want = expected(t, w, h);
+    EXPECT_EQ(std::memcmp(first, want.data(), want.size()), 0);
+    for (Table u : kAllTables) EXPECT_EQ(tables.Made(u), u == t) << NameOf(u);
+    EXPECT_EQ(Ask(tables, t), first);
+  }
+}
+
+TEST(EffectTables, EachComputedTableIsMadeOnFirstUse) {
+  for (auto [w, h] : {std::pair{W, H}, {37, 21}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    ExpectEachMadeOnFirstUse(w, h, std::string(), FormulaTable);
+  }
+}
+
+TEST(EffectTables, EachTableOfTheCacheFileIsReadOnFirstUse) {
+  ScratchDir dir;
+  const std::string path = dir.File("cr.dat");
+  WriteFile(path, PatternCache(W, H));
+  ExpectEachMadeOnFirstUse(W, H, path, PatternTable);
+
+  // Asked for in the order opposite to the file's, every table is still read from its range.
+  CEffectTables tables;
+  ASSERT_EQ(tables.Build(W, H, path), 1);
+  for (Table t : {CEffectTables::kCosine, CEffectTables::kSine, CEffectTables::kRadial,
+                  CEffectTables::kAngle, CEffectTables::kRamp}) {
+    const std::vector<uint8_t> want = PatternTable(t, W, H);
+    EXPECT_EQ(std::memcmp(Ask(tables, t), want.data(), want.size()), 0) << NameOf(t);
+  }
+}
+
+// Whether the file is used is settled by Build. Should it be cut short or overwritten with
+// entries out of their ranges before a table is asked for, that table is computed instead.
+TEST(EffectTables, ACacheFileDamagedAfterBuildIsNotTrusted) {
+  ScratchDir dir;
+  const std::string path = dir.File("cr.dat");
+  struct Case {
+    const char* what;
+    void (*damage)(std::vector<uint8_t>&);
+    Table computed, read;
+  } cases[] = {
+      {"cut short", [](std::vector<uint8_t>& f) { f.resize(1000); }, CEffectTables::kRamp, CEffectTables::kTableCount},
+      {"angle out of range",
+       [](std::vector<uint8_t>& f) { f[480000 + 1048576 + 2 * 4321 + 1] = 0x7F; }, CEffectTables::kAngle,
+       CEffectTables::kRadial},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> file = PatternCache(W, H);
+    WriteFile(path, file);
+    CEffectTables tables;
+    ASSERT_EQ(tables.Build(W, H, path), 1);
+    ASSERT_TRUE(tables.FromCache());
+    c.damage(file);
+    WriteFile(path, file);
+    const std::vector<uint8_t> computed = FormulaTable(c.computed, W, H);
+    EXPECT_EQ(std::memcmp(Ask(tables, c.computed), computed.data(), computed.size()), 0);
+    if (c.read != CEffectTables::kTableCount) {
+      const std::vector<uint8_t> read = PatternTable(c.read, W, H);
+      EXPECT_EQ(std::memcmp(Ask(tables, c.read), read.data(), read.size()), 0);
+    }
+  }
+}
+
+// Threads that ask for the same tables at once all get the one table.
+TEST(EffectTables, ThreadsAskingAtOnceShareOneTable) {
+  CEffectTables tables;
+  ASSERT_EQ(tables.BuildComputed(W, H), 1);
+  constexpr int kThreads = 8;
+  const int16_t* angle[kThreads] = {};
+  const int16_t* radial[kThreads] = {};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      if (i % 2) {
+        radial[i] = tables.Radial();
+        angle[i] = tables.Angle();
+      } else {
+        angle[i] = tables.Angle();
+        radial[i] = tables.Radial();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(angle[i], tables.Angle()) << i;
+    EXPECT_EQ(radial[i], tables.Radial()) << i;
+  }
+  ExpectSameTables(tables, Computed800x600());
 }
 
 }  // namespace

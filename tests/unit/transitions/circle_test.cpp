@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effects/effect_tables.h"
 #include "effects/transitions/circle.h"
 #include "harness.h"
 
@@ -76,4 +77,40 @@ TEST(CircleTransition, MissingTablesStartNothing) {
   EXPECT_EQ(circle.Start(screen.get(), before.get(), after.get(), true, 1000), 0);
   EXPECT_FALSE(h.tasks.Contains(&circle));
   EXPECT_TRUE(RegionIs(*screen, 0, 0, kW, kH, kNew));
+}
+
+// With the application's tables, a run makes only the tables its mode reads, and its masks are
+// those of the formulas; a later run in the other mode makes that mode's table, and a run
+// repeated draws the same masks.
+TEST(CircleTransition, EffectTablesAreMadeForTheModeOnFirstStart) {
+  Harness h;
+  CEffectTables tables;
+  ASSERT_EQ(tables.BuildComputed(kW, kH), 1);
+  auto screen = MakeSolid(kFormat8888, kW, kH, {0, 0, 0});
+  auto before = MakeSolid(kFormat8888, kW, kH, kOld);
+  auto after = MakeSolid(kFormat8888, kW, kH, kNew);
+  CCircleTransition circle(&h.env, &tables);
+  uint32_t base = 0;
+  for (bool radial : {true, true, false, false}) {
+    SCOPED_TRACE(radial ? "radial" : "angular");
+    h.FrameAt(base);
+    ASSERT_EQ(circle.Start(screen.get(), before.get(), after.get(), radial, 1000), 1);
+    EXPECT_TRUE(tables.Made(CEffectTables::kRamp));
+    EXPECT_TRUE(tables.Made(CEffectTables::kRadial));
+    EXPECT_EQ(tables.Made(CEffectTables::kAngle), !radial);
+    for (uint32_t ms : {100u, 600u, 950u}) {
+      h.FrameAt(base + ms);
+      const int b = CCircleTransition::Position(ms, 1000, radial);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const int dx = (x & ~3) - kW / 2, dy = (y & ~3) - kH / 2;
+          const int t = radial ? CEffectTables::RadialEntry(dx, dy) : CEffectTables::AngleEntry(dx, dy);
+          ASSERT_EQ(circle.Mask().At(x, y), CEffectTables::RampEntry(std::clamp(b + t, 0, 1023)))
+              << ms << " ms, " << x << "," << y;
+        }
+    }
+    h.FrameAt(base + 2000);
+    EXPECT_FALSE(circle.IsRunning());
+    base += 3000;
+  }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "effects/transitions/distortions.h"
 #include "harness.h"
@@ -25,13 +28,21 @@ int WaveOf(int a, int j) {
   return static_cast<int>(std::trunc(a * std::sin(static_cast<double>(static_cast<float>(j) * 0.0245436728f))));
 }
 
+std::vector<uint8_t> PixelsOf(const CDirectDrawSurface& s) {
+  std::vector<uint8_t> bytes;
+  for (int y = 0; y < s.Height(); ++y)
+    bytes.insert(bytes.end(), s.Row(y), s.Row(y) + size_t(s.Width()) * 4);
+  return bytes;
+}
+
 }  // namespace
 
 TEST(RasterTransition, RowsFollowTheWaveThroughThreePhases) {
   DistortFixture f;
   CRasterTransition raster(&f.h.env);
-  EXPECT_EQ(raster.Wave(255, 64), WaveOf(255, 64));
-  EXPECT_EQ(raster.Wave(0, 64), 0);
+  for (int a = 0; a < 256; ++a)
+    for (int j = 0; j < 256; ++j) ASSERT_EQ(raster.Wave(a, j), WaveOf(a, j)) << a << "," << j;
+  EXPECT_EQ(raster.Wave(256 + 255, 256 + 64), WaveOf(255, 64));
   ASSERT_EQ(raster.Start(768, f.screen.get(), f.before.get(), f.after.get()), 1);
   EXPECT_EQ(raster.stepTime, 1);  // each phase lasts 256 ms
   auto shifted = [](int x, int k) { return (((x - k) % kW) + kW) % kW; };
@@ -217,4 +228,55 @@ TEST(ZoomTransition, EqualScalesStartNothingAndSkipDrawsTheEndAtOnce) {
   h.FrameAt(133);
   EXPECT_FALSE(zoom.IsRunning());
   EXPECT_TRUE(RegionIs(*screen, 0, 0, kW, kH, kNew));
+}
+
+// Water (the transition and the screen effect) and Whirl hold their distance table only while
+// they run; a second run, which makes the table again, draws exactly the frames of the first.
+TEST(DistortionTransitions, ASecondRunDrawsTheFramesOfTheFirst) {
+  DistortFixture f;
+  CWaterTransition water(&f.h.env, kW, kH);
+  CWaterTransition waterEffect(&f.h.env, kW, kH);
+  CWhirlTransition whirl(&f.h.env, kW, kH);
+  struct Case {
+    const char* name;
+    CTransition* transition;
+    std::function<bool()> holdsTables;
+    std::function<int()> start;
+  } cases[] = {
+      {"Water", &water, [&] { return water.HoldsTables(); },
+       [&] { return water.Start(1000, f.screen.get(), f.before.get(), f.after.get()); }},
+      {"Water effect", &waterEffect, [&] { return waterEffect.HoldsTables(); },
+       [&] { return waterEffect.StartEffect(1000, 200, f.screen.get(), f.before.get()); }},
+      {"Whirl", &whirl, [&] { return whirl.HoldsTables(); },
+       [&] { return whirl.Start(1000, f.screen.get(), f.before.get(), f.after.get()); }},
+  };
+  uint32_t base = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<uint8_t>> firstRun;
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      EXPECT_FALSE(c.holdsTables());
+      f.h.FrameAt(base);
+      f.screen->FillRect(0, 0, kW, kH, 0, 0, 0);
+      ASSERT_EQ(c.start(), 1);
+      EXPECT_TRUE(c.holdsTables());
+      int frame = 0;
+      for (uint32_t ms : {10u, 250u, 500u, 730u, 990u}) {
+        f.h.FrameAt(base + ms);
+        if (run == 0)
+          firstRun.push_back(PixelsOf(*f.screen));
+        else
+          EXPECT_EQ(PixelsOf(*f.screen), firstRun[frame]) << ms << " ms";
+        ++frame;
+      }
+      f.h.FrameAt(base + 1100);
+      EXPECT_FALSE(c.transition->IsRunning());
+      EXPECT_FALSE(c.holdsTables());
+      base += 2000;
+    }
+    // The frames are rippled or twisted, not plain pictures.
+    EXPECT_NE(firstRun[2], PixelsOf(*f.before));
+    EXPECT_NE(firstRun[2], PixelsOf(*f.after));
+  }
 }
