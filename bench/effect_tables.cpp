@@ -112,7 +112,8 @@ const bool kRegistered = [] {
                                    [fromFile, table](benchmark::State& s) {
                                      MakeOne(s, fromFile, static_cast<CEffectTables::Table>(table));
                                    })
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(50);  // the untimed preparing would otherwise run for minutes
     }
     benchmark::RegisterBenchmark(("AllTables" + source).c_str(), [fromFile](benchmark::State& s) { MakeAll(s, fromFile); })
         ->Unit(benchmark::kMillisecond);

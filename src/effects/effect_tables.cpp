@@ -56,7 +56,8 @@ int16_t WrapTurn(double v) {
 
 // The angle entries of one row before truncation, each within about 1e-7 of the exact
 // formula. Written without branches so that the compiler can process several pixels at once.
-__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic", "no-trapping-math")))
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic", "no-trapping-math"),
+               target_clones("avx2", "default")))
 void ApproxAngleRow(double* out, int width, int cx, int dy) {
   constexpr double kTanEighth = 0.41421356237309503;
   constexpr double kInvPi = 1.0 / kPi;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "effects/transitions/block_distances.h"
 #include "effects/transitions/distortions.h"
 #include "harness.h"
 
@@ -279,4 +280,25 @@ TEST(DistortionTransitions, ASecondRunDrawsTheFramesOfTheFirst) {
     EXPECT_NE(firstRun[2], PixelsOf(*f.before));
     EXPECT_NE(firstRun[2], PixelsOf(*f.after));
   }
+}
+
+// The distances Water and Whirl move blocks by, followed along each row in whole numbers, are
+// the formula's at every block, for even and odd sizes and a screen far larger than the game's.
+TEST(BlockDistances, EveryBlockHasTheFormulasDistance) {
+  for (auto [w, h] : {std::pair{800, 600}, {801, 601}, {7, 3}, {1, 1}, {2, 5}, {4000, 3000}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    CBlockDistances d;
+    ASSERT_TRUE(d.Make(w, h));
+    ASSERT_TRUE(d.MadeFor(w, h));
+    EXPECT_EQ(d.BlocksX(), (w + 1) / 2);
+    int mismatches = 0;
+    for (int j = 0; j < (h + 1) / 2; ++j)
+      for (int i = 0; i < d.BlocksX(); ++i) mismatches += d.Row(j)[i] != CBlockDistances::Of(w, h, 2 * i, 2 * j);
+    EXPECT_EQ(mismatches, 0);
+    d.Release();
+    EXPECT_FALSE(d.MadeFor(w, h));
+  }
+  CBlockDistances none;
+  EXPECT_FALSE(none.Make(0, 600));
+  EXPECT_FALSE(none.Make(800, -1));
 }
