@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace {
@@ -304,10 +303,9 @@ TrigTables CEffectTables::Trig() const {
   return TrigTables{s, c};
 }
 
-bool CEffectTables::Make(Table table, void* into) const {
-  if (cache_ && CachedTable(table) && ReadRange(table, into)) return true;
+void CEffectTables::Make(Table table, void* into) const {
+  if (cache_ && CachedTable(table) && ReadRange(table, into)) return;
   Compute(table, into);
-  return false;
 }
 
 // The range as Build checked it. Should the file have been cut short or overwritten since,

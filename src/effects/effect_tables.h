@@ -95,7 +95,7 @@ class CEffectTables {
   const void* Get(Table table) const;
   // Makes a table into memory of its size: from the cache file when there is one, else (or
   // when the file no longer holds it as checked) by its formula.
-  bool Make(Table table, void* into) const;
+  void Make(Table table, void* into) const;
   bool CheckCache(std::FILE* file) const;
   bool ReadRange(Table table, void* into) const;
   size_t Bytes(Table table) const;
