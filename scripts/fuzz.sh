@@ -20,7 +20,7 @@ fuzz_build=${KRV_FUZZ_BUILD:-$root/build-fuzz}
 # The seeds and the demo's archives come from the main build.
 "$root/scripts/build.sh" "$main_build" >/dev/null
 # Optimised, with line tables only: the reports name files and lines as with -g, and the build
-# takes about a quarter less time.
+# has no full debug information to make.
 cmake -S "$root/tests/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
