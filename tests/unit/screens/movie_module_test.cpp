@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "build_folder.h"
 #include "movie_fixture.h"
 #include "platform/paths.h"
 #include "resources/ffmpeg/ffmpeg_movie.h"
@@ -20,14 +21,6 @@
 
 namespace movie_test {
 namespace {
-
-// Where the module is built: the build folder (the test programs are in its tests/).
-std::string BuildFolder() {
-  if (const char* build = std::getenv("KRV_BUILD_DIR"); build && *build) return build;
-  std::string folder = ExecutablePath();
-  for (int up = 0; up < 2 && folder.rfind('/') != std::string::npos; ++up) folder.resize(folder.rfind('/'));
-  return folder;
-}
 
 // Whether a file of that name is mapped into this process now.
 bool Mapped(const std::string& name) {
@@ -47,10 +40,10 @@ class MovieModuleTest : public testing::Test {
     ASSERT_TRUE(MakeDirectory(dir + "/empty"));
     ASSERT_TRUE(MakeDirectory(dir + "/broken"));
     WriteBytes(dir + "/broken/" + kMovieModuleFile, std::vector<uint8_t>(4096, 0x7F));
-    ASSERT_TRUE(FileExists(JoinPath(BuildFolder(), kMovieModuleFile))) << "the module is not built";
+    ASSERT_TRUE(FileExists(JoinPath(TestBuildFolder(), kMovieModuleFile))) << "the module is not built";
   }
   void TearDown() override {
-    UseMovieModuleFolder(BuildFolder());
+    UseMovieModuleFolder(TestBuildFolder());
     std::system(("rm -rf '" + dir + "'").c_str());
   }
 
@@ -58,7 +51,7 @@ class MovieModuleTest : public testing::Test {
 };
 
 TEST_F(MovieModuleTest, OnlyALoadableModuleInAnAbsoluteFolderIsUsed) {
-  const std::string build = BuildFolder();
+  const std::string build = TestBuildFolder();
   const std::string module = std::string("/") + kMovieModuleFile;
   struct Case {
     const char* what;
@@ -101,7 +94,7 @@ TEST_F(MovieModuleTest, TheModuleIsUnloadedWhenItsLastUserLetsItGoUnlessItIsKept
   for (bool unload : {true, false}) {
     SCOPED_TRACE(unload);
     {
-      CMovieModule loader({BuildFolder()}, unload);
+      CMovieModule loader({TestBuildFolder()}, unload);
       std::string why;
       ASSERT_NE(loader.Acquire(&why), nullptr) << why;
       ASSERT_NE(loader.Acquire(&why), nullptr) << why;
@@ -134,7 +127,7 @@ TEST_F(MovieModuleTest, AMovieWithoutTheModuleFailsAsAnUnreadableFileAndSaysWhy)
     EXPECT_NE(ProgramMovieModule().Versions().find("FFmpeg (not loaded: "), std::string::npos);
   }
   // Once the module can be had the same movie plays.
-  UseMovieModuleFolder(BuildFolder());
+  UseMovieModuleFolder(TestBuildFolder());
   CMovieDecoder d;
   EXPECT_EQ(d.Open(path), kMovieOpened);
 }
@@ -145,7 +138,7 @@ TEST_F(MovieModuleTest, AMoviePlaysThroughTheModuleExactlyAsTheDecoderDecodesIt)
   const std::string path = dir + "/m.mpg";
   ASSERT_TRUE(MakeMovie(path, 160, 120, 25, {{255, 0, 0, 5}, {0, 255, 0, 5}, {20, 40, 200, 5}}, 441, 600));
   UseMovieModuleFolder(dir + "/empty");
-  UseMovieModuleFolder(BuildFolder());
+  UseMovieModuleFolder(TestBuildFolder());
   EXPECT_FALSE(ProgramMovieModule().IsLoaded());
   CMovieDecoder through;
   CFfmpegMovie direct;
@@ -204,7 +197,7 @@ TEST_F(MovieTest, WithoutTheMovieModuleAMovieIsNotFoundAndTheStoryGoesOn) {
     EXPECT_FALSE(waiter.waiting);
     EXPECT_FALSE(movies->Playing());
     EXPECT_EQ(draw->moviePresenting, 0);
-    UseMovieModuleFolder(BuildFolder());
+    UseMovieModuleFolder(TestBuildFolder());
     host.boxes.clear();
     EXPECT_EQ(movies->Play("colours.mpg"), 1);
     EXPECT_TRUE(host.boxes.empty());
