@@ -6,17 +6,18 @@
 
 #include "platform/frame_convert.h"
 
-PresentedPicture::PresentedPicture(int width, int height)
-    : width_(width), height_(height), rgb32_(static_cast<size_t>(width) * height, 0xFF000000u) {}
+PresentedPicture::PresentedPicture(int width, int height) : width_(width), height_(height) {}
 
 const uint8_t* PresentedPicture::Pixels() const {
-  return format_ == 8888 ? reinterpret_cast<const uint8_t*>(rgb32_.data()) : raw_.data();
+  if (format_ != 8888) return raw_.data();
+  MakeRgb32();
+  return reinterpret_cast<const uint8_t*>(rgb32_.data());
 }
 
 int PresentedPicture::Pitch() const { return width_ * FrameBytesPerPixel(format_); }
 
 void PresentedPicture::Settle() const {
-  if (pending_.Empty()) return;
+  if (pending_.Empty() || rgb32_.empty()) return;
   PresentFrame kept;
   kept.pixels = raw_.data();
   kept.formatCode = format_;
@@ -28,9 +29,36 @@ void PresentedPicture::Settle() const {
   pending_ = HostRect{};
 }
 
+// Black before the first frame; in the other formats raw_ holds the whole picture until then.
+void PresentedPicture::MakeRgb32() const {
+  if (!rgb32_.empty()) return;
+  rgb32_.assign(static_cast<size_t>(width_) * height_, 0xFF000000u);
+  if (format_ == 8888 || raw_.empty()) return;
+  pending_ = HostRect{0, 0, width_, height_};
+  Settle();
+}
+
 const std::vector<uint32_t>& PresentedPicture::Rgb32() const {
+  MakeRgb32();
   Settle();
   return rgb32_;
+}
+
+void PresentedPicture::CopyRgb32(std::vector<uint32_t>& out) const {
+  if (!rgb32_.empty()) {
+    out = Rgb32();
+    return;
+  }
+  out.assign(static_cast<size_t>(width_) * height_, 0xFF000000u);
+  if (format_ == 8888 || raw_.empty()) return;  // no frame yet
+  PresentFrame kept;
+  kept.pixels = raw_.data();
+  kept.formatCode = format_;
+  kept.pitch = Pitch();
+  kept.width = width_;
+  kept.height = height_;
+  kept.dirty = HostRect{0, 0, width_, height_};
+  CopyFrameToRgb32(kept, out.data(), width_, height_);
 }
 
 // Rare (a change of the back buffer's format): the picture so far, in the new format, so that
@@ -56,13 +84,21 @@ void PresentedPicture::Store(const PresentFrame& frame) {
   const int bpp = FrameBytesPerPixel(frame.formatCode);
   if (bpp == 0 || !frame.pixels) return;
   if (frame.formatCode != format_) {
+    const bool pictureSoFar = !rgb32_.empty() || format_ != 8888;
+    if (pictureSoFar) MakeRgb32();
     Settle();
     format_ = frame.formatCode;
-    if (format_ == 8888) raw_ = {};
-    else EncodeFromRgb32();
-    reencoded_ = format_ != 8888;
+    if (format_ == 8888) {
+      raw_ = {};
+    } else if (pictureSoFar) {
+      EncodeFromRgb32();
+    } else {
+      raw_.assign(static_cast<size_t>(Pitch()) * height_, 0);  // black in every format
+    }
+    reencoded_ = format_ != 8888 && pictureSoFar;
   }
   if (format_ == 8888) {
+    MakeRgb32();
     CopyFrameToRgb32(frame, rgb32_.data(), width_, height_);
     return;
   }
@@ -75,6 +111,7 @@ void PresentedPicture::Store(const PresentFrame& frame) {
     std::memcpy(raw_.data() + static_cast<ptrdiff_t>(y) * pitch + left * bpp,
                 frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch + left * bpp,
                 static_cast<size_t>(right - left) * bpp);
+  if (rgb32_.empty()) return;  // raw_ is the whole picture
   if (reencoded_) {
     // Outside this frame raw_ holds re-encoded pixels, which must not come back into rgb32_:
     // convert exactly this part now, until one frame has covered the whole picture.

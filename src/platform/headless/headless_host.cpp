@@ -28,7 +28,7 @@ bool HeadlessHost::MenuChecked(int commandId) const {
 void HeadlessHost::Present(const PresentFrame& frame) { picture_.Store(frame); }
 
 void HeadlessHost::CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) const {
-  pixels = picture_.Rgb32();
+  picture_.CopyRgb32(pixels);
   width = kWidth;
   height = kHeight;
 }

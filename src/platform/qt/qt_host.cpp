@@ -402,7 +402,7 @@ void QtHost::PumpEvents() {
 void QtHost::CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) const {
   width = kPictureWidth;
   height = kPictureHeight;
-  pixels = kept_.Rgb32();
+  kept_.CopyRgb32(pixels);
 }
 
 bool QtHost::PeekMessage(Message& out, bool remove) {

@@ -128,3 +128,41 @@ TEST(PresentedPicture, ChangeOfFormatKeepsThePictureSoFar) {
       ASSERT_EQ(now[i], expected) << x << "," << y;
     }
 }
+
+// Frames stored in turn, the picture asked for between them as a screenshot does (a copy, which
+// keeps no converted picture) or as Rgb32() does (which keeps one from then on): every answer is
+// each frame's changed part over the ones before, in whatever format each came.
+TEST(PresentedPicture, AnswersTheSameWhetherOrNotAConvertedCopyIsKept) {
+  enum Ask { kNone, kCopy, kKept };
+  struct Step { int format; HostRect dirty; Ask ask; };
+  const std::vector<std::vector<Step>> runs = {
+      {{565, {0, 0, 24, 16}, kNone}, {565, {3, 2, 11, 9}, kCopy}, {565, {20, 10, 40, 30}, kCopy}},
+      {{555, {2, 2, 8, 8}, kCopy}, {555, {0, 0, 24, 16}, kKept}, {555, {5, 5, 9, 12}, kCopy}, {555, {0, 3, 4, 4}, kKept}},
+      {{888, {0, 0, 24, 16}, kCopy}, {0, {1, 1, 6, 6}, kCopy}, {565, {10, 0, 24, 8}, kCopy}},
+      {{565, {0, 0, 24, 16}, kNone}, {555, {0, 0, 12, 16}, kKept}, {555, {12, 0, 24, 8}, kCopy}},
+      {{8888, {0, 0, 24, 16}, kNone}, {565, {4, 4, 20, 12}, kCopy}, {565, {0, 0, 24, 16}, kCopy}, {8888, {0, 0, 5, 5}, kCopy}},
+      {{565, {6, 6, 10, 10}, kNone}, {8888, {0, 0, 3, 16}, kCopy}, {888, {0, 0, 24, 2}, kKept}},
+  };
+  unsigned seed = 20;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    PresentedPicture kept(24, 16);
+    std::vector<uint32_t> expected(24 * 16, 0xFF000000u);
+    std::vector<uint32_t> answer{1, 2, 3};
+    kept.CopyRgb32(answer);
+    ASSERT_EQ(answer, expected) << "run " << r << " before the first frame";
+    for (size_t s = 0; s < runs[r].size(); ++s) {
+      const Step& step = runs[r][s];
+      Picture frame(step.format, 24, 16, seed++);
+      kept.Store(frame.Frame(step.dirty));
+      CopyFrameToRgb32(frame.Frame(step.dirty), expected.data(), 24, 16);
+      if (step.ask == kCopy) kept.CopyRgb32(answer);
+      if (step.ask == kKept) answer = kept.Rgb32();
+      if (step.ask != kNone) {
+        ASSERT_EQ(answer, expected) << "run " << r << " step " << s;
+      }
+    }
+    kept.CopyRgb32(answer);
+    EXPECT_EQ(answer, expected) << "run " << r << " copied at the end";
+    EXPECT_EQ(kept.Rgb32(), expected) << "run " << r << " kept at the end";
+  }
+}
