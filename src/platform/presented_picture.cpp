@@ -16,16 +16,21 @@ const uint8_t* PresentedPicture::Pixels() const {
 
 int PresentedPicture::Pitch() const { return width_ * FrameBytesPerPixel(format_); }
 
-void PresentedPicture::Settle() const {
-  if (pending_.Empty() || rgb32_.empty()) return;
+// The part `dirty` of the kept pixels of a format other than 8888, as 0xFFRRGGBB into `out`.
+void PresentedPicture::ConvertKept(const HostRect& dirty, uint32_t* out) const {
   PresentFrame kept;
   kept.pixels = raw_.data();
   kept.formatCode = format_;
   kept.pitch = Pitch();
   kept.width = width_;
   kept.height = height_;
-  kept.dirty = pending_;
-  CopyFrameToRgb32(kept, rgb32_.data(), width_, height_);
+  kept.dirty = dirty;
+  CopyFrameToRgb32(kept, out, width_, height_);
+}
+
+void PresentedPicture::Settle() const {
+  if (pending_.Empty() || rgb32_.empty()) return;
+  ConvertKept(pending_, rgb32_.data());
   pending_ = HostRect{};
 }
 
@@ -51,14 +56,7 @@ void PresentedPicture::CopyRgb32(std::vector<uint32_t>& out) const {
   }
   out.assign(static_cast<size_t>(width_) * height_, 0xFF000000u);
   if (format_ == 8888 || raw_.empty()) return;  // no frame yet
-  PresentFrame kept;
-  kept.pixels = raw_.data();
-  kept.formatCode = format_;
-  kept.pitch = Pitch();
-  kept.width = width_;
-  kept.height = height_;
-  kept.dirty = HostRect{0, 0, width_, height_};
-  CopyFrameToRgb32(kept, out.data(), width_, height_);
+  ConvertKept(HostRect{0, 0, width_, height_}, out.data());
 }
 
 // Rare (a change of the back buffer's format): the picture so far, in the new format, so that

@@ -30,6 +30,7 @@ class PresentedPicture {
   void CopyRgb32(std::vector<uint32_t>& out) const;
 
  private:
+  void ConvertKept(const HostRect& dirty, uint32_t* out) const;
   void Settle() const;
   void MakeRgb32() const;
   void EncodeFromRgb32();
