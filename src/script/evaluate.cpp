@@ -7,6 +7,7 @@
 #include "platform/encoding.h"
 #include "resources/csv_table.h"
 #include "base/engine_random.h"
+#include "base/wrapping_math.h"
 #include "script/variable_table.h"
 
 namespace {
@@ -36,11 +37,7 @@ Op FindOp(const char* name) {
   return Op::kNone;
 }
 
-// Wrapping arithmetic through unsigned 32-bit values, so that overflow is never undefined.
 int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
-int32_t WrapAdd(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t WrapSub(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t WrapMul(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 int32_t WrapDiv(int32_t a, int32_t b) {
   if (b == 0) return 0;
   if (b == -1) return WrapSub(0, a);  // INT_MIN / -1 wraps to INT_MIN

@@ -10,6 +10,7 @@
 #include "base/diagnostics.h"
 #include "resources/script_files.h"
 #include "base/script_messages.h"
+#include "base/wrapping_math.h"
 #include "state/script_variables.h"
 
 namespace {
@@ -268,8 +269,8 @@ int ScriptEngine::RunParserCommand(const ScriptCommandInfo& info) {
       windowHook();
       return kResultExecute;
     case Id::kWinFontSize:
-      window.charWidth = 21 + Evaluate(c.Arg(0));
-      window.charHeight = 21 + Evaluate(c.Arg(1));
+      window.charWidth = WrapAdd(21, Evaluate(c.Arg(0)));
+      window.charHeight = WrapAdd(21, Evaluate(c.Arg(1)));
       windowHook();
       return kResultExecute;
     case Id::kWinCurrent: {
@@ -520,8 +521,8 @@ int ScriptEngine::ExecuteCommand(int code) {
           // The text layer returns to its place inside the window's frame, wherever WinPos put
           // the frame: (46, 432) for the frame's default place.
           w.pages[current].Clear();
-          w.parts[3 + current].x = w.parts[current].x + 46;
-          w.parts[3 + current].y = w.parts[current].y + 32;
+          w.parts[3 + current].x = WrapAdd(w.parts[current].x, 46);
+          w.parts[3 + current].y = WrapAdd(w.parts[current].y, 32);
           windowHook();
           break;
         case Id::kWinPos: {
@@ -529,16 +530,16 @@ int ScriptEngine::ExecuteCommand(int code) {
           const int y = EqualsNoCase(c.Arg(1), "Def") ? 400 : Evaluate(c.Arg(1));
           w.parts[current].x = x;
           w.parts[current].y = y;
-          w.parts[3 + current].x = x + 46;
-          w.parts[3 + current].y = y + 32;
+          w.parts[3 + current].x = WrapAdd(x, 46);
+          w.parts[3 + current].y = WrapAdd(y, 32);
           windowHook();
           break;
         }
         case Id::kWinSetPry:
           for (int i = 0; i < MessageWindowGroup::kWindows; ++i) {
             const int p = Evaluate(c.Arg(i));
-            w.parts[i].priority = 10 * p + 1;
-            w.parts[3 + i].priority = 10 * p;
+            w.parts[i].priority = WrapAdd(WrapMul(10, p), 1);
+            w.parts[3 + i].priority = WrapMul(10, p);
             w.settings[i].priority = static_cast<uint8_t>(p);
           }
           windowHook();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,6 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{{"<WinPos 5, 5>", "【名】"},
                   [](const ScriptState& s) { return W(s).parts[3].x == 5 + 46 && W(s).parts[3].y == 5 + 32; },
                   "a speaker puts window 0's text layer back inside its frame"},
+        StateCase{{"<WinPos 2147483647, 2147483647>", "<WinFontSize 2147483647, 2147483647>",
+                   "<WinSetPry 2147483647, 0, 0>"},
+                  [](const ScriptState& s) {
+                    return W(s).parts[3].x == INT32_MIN + 45 && W(s).parts[3].y == INT32_MIN + 31 &&
+                           W(s).settings[0].charWidth == INT32_MIN + 20 && W(s).parts[0].priority == -9 &&
+                           W(s).parts[3].priority == -10;
+                  },
+                  "offsets, font sizes and priorities added to the largest numbers wrap as arithmetic does"},
+        StateCase{{"<WinPos 0, 2147483647>", "<WinClear>"},
+                  [](const ScriptState& s) { return W(s).parts[3].y == INT32_MIN + 31; },
+                  "WinClear's offset wraps too"},
         StateCase{{"<SystemIcon ON>", "<WaitIcon ON>", "<SysLock on>"},
                   [](const ScriptState& s) { return s.systemIcon == 1 && s.waitIcon == 1 && s.lock == 1; },
                   "flags"},
