@@ -83,11 +83,14 @@ void RunKind(benchmark::State& state, int format, const transition_bench::Starte
       world.tasks.Run(1);
       world.tasks.EndFrame();
     }
+    const size_t longestAt =
+        frames.empty() ? 0 : static_cast<size_t>(std::max_element(frames.begin(), frames.end()) - frames.begin());
     std::sort(frames.begin(), frames.end());
     const double median = frames.empty() ? 0 : frames[frames.size() / 2];
     state.SetIterationTime(median);
     state.counters["frames"] = static_cast<double>(frames.size());
     state.counters["max_ms"] = frames.empty() ? 0 : frames.back() * 1000;
+    state.counters["max_at"] = static_cast<double>(longestAt);  // which frame of the run, from 0
     std::sort(draws.begin(), draws.end());
     state.counters["draw_ms"] = draws.empty() ? 0 : draws[draws.size() / 2] * 1000;
   }
