@@ -13,18 +13,10 @@
 # - skip mode from the title reaches the second route's ending;
 # - the real window (the Qt host, offscreen) goes from the title to the first choice.
 source "$(dirname "$0")/lib/common.bash"
+source "$(dirname "$0")/lib/demo_game.bash"
 
-data="${KRV_GAME_DATA:-$KRV_BUILD_DIR/game/data}"
-if [ ! -e "$data/Script.arc" ]; then
-  echo "the demo game's archives are not built; nothing to play"
-  exit 0
-fi
 # Every run has a game folder of its own: the clear variables are kept in its sys/.
-new_game() {
-  mkdir -p "$WORK/$1/game"
-  cp "$data"/*.arc "$WORK/$1/game/"
-  [ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$WORK/$1/game/"
-}
+new_game() { demo_copy "$WORK/$1/game"; }
 run() {  # run NAME [OPTION...]: plays $WORK/NAME.in in its game folder, dumps in $WORK/NAME
   local name=$1
   shift

@@ -5,17 +5,10 @@
 # route's ending unlocks its own pictures and scenes (and only the pictures it showed), and its
 # recollection ends at the scene's end, back in the scene list without a question.
 source "$(dirname "$0")/lib/common.bash"
+source "$(dirname "$0")/lib/demo_game.bash"
 
-data="${KRV_GAME_DATA:-$KRV_BUILD_DIR/game/data}"
-if [ ! -e "$data/Script.arc" ]; then
-  echo "the demo game's archives are not built; nothing to play"
-  exit 0
-fi
 game="$WORK/game"
-mkdir -p "$game"
-cp "$data"/*.arc "$game/"
-[ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$game/"
-stats() { python3 "$(dirname "$0")/lib/png_stats.py" "$@"; }
+demo_copy "$game"
 mean() { stats "$@" | sed -n 1p; }
 distinct() { stats "$@" | awk '/distinct/ {print $2}'; }
 
@@ -92,9 +85,7 @@ check "extras: still in scene mode 0 there" test "$(value "$out/back.txt" g_scen
 # Skip mode (Ctrl) through the story; the fourth line of the morning choice is the second route,
 # and choices end skip mode, so it is started again after each.
 game2="$WORK/game2"
-mkdir -p "$game2"
-cp "$data"/*.arc "$game2/"
-[ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$game2/"
+demo_copy "$game2"
 {
   for _ in $(seq 200); do
     echo "key Control"; echo "wait 40"

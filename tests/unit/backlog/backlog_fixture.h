@@ -67,6 +67,19 @@ class BacklogTest : public ::testing::Test {
   std::string EntryText(int slot) const;
   // Sound: a device following the virtual clock and a voice archive with these files.
   void UseSound(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files);
+  // A page "あ" with the voice v.wav.
+  static PageSpec VoicedPage() {
+    PageSpec spec;
+    spec.text = "あ";
+    spec.voices[0] = "v.wav";
+    return spec;
+  }
+  // That page pushed, the backlog opened on it and one frame run.
+  void OpenOnAVoicedPage() {
+    Push(VoicedPage());
+    ASSERT_EQ(history->OpenBacklog(), 1);
+    Frame();
+  }
 
   BlockGlyphs glyphs;
   CFontDraw font;

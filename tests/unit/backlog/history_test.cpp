@@ -229,12 +229,7 @@ TEST_F(BacklogTest, LeavingTheViewStopsItsVoice) {
         if (takeOver) history->Close();
       };
       history->SetDeps(deps);
-      PageSpec spec;
-      spec.text = "あ";
-      spec.voices[0] = "v.wav";
-      Push(spec);
-      ASSERT_EQ(history->OpenBacklog(), 1);
-      Frame();
+      ASSERT_NO_FATAL_FAILURE(OpenOnAVoicedPage());
       Mouse(WM_LBUTTONDOWN, 15, 15);
       Mouse(WM_LBUTTONUP, 15, 15);
       if (played) {
@@ -257,7 +252,7 @@ TEST_F(BacklogTest, LeavingTheViewStopsItsVoice) {
       EXPECT_FALSE(history->VoiceChannel().IsPlaying());
       for (int i = 0; i < 3; ++i) Frame();
       EXPECT_FALSE(history->VoiceChannel().IsPlaying());
-      if (leave == kRingCleared) Push(spec);
+      if (leave == kRingCleared) Push(VoicedPage());
       ASSERT_EQ(history->OpenBacklog(), 1);
       for (int i = 0; i < 3; ++i) Frame();
       EXPECT_FALSE(history->VoiceChannel().IsPlaying());
@@ -280,12 +275,7 @@ TEST_F(BacklogTest, TheVoiceFollowsTheVoiceVolumeAndMutes) {
     options.voiceVolume = c.level;
     options.voiceMute = c.voiceMute;
     options.allMute = c.allMute;
-    PageSpec spec;
-    spec.text = "あ";
-    spec.voices[0] = "v.wav";
-    Push(spec);
-    ASSERT_EQ(history->OpenBacklog(), 1);
-    Frame();
+    ASSERT_NO_FATAL_FAILURE(OpenOnAVoicedPage());
     Mouse(WM_LBUTTONDOWN, 15, 15);
     Frame();
     EXPECT_TRUE(history->VoiceChannel().IsPlaying()) << c.level;

@@ -100,12 +100,24 @@ class SceneTest : public testing::Test {
   }
   Rgb Preview(int x, int y) { return PixelAt(scene.Preview(), x, y); }
 
+  // The state saved as a game is, loaded into a second engine whose scene `restored` rebuilds it.
+  void SaveAndRestore() {
+    std::vector<uint8_t> block(state_layout::kSize);
+    SerializeState(engine.state, block.data());
+    DeserializeState(loaded.state, block.data(), block.size());
+    restored.Bind(&loaded.state, &pictures, &system);
+    ASSERT_EQ(restored.CreateSurfaces(), 1);
+    restored.RestoreScene();
+  }
+
   VariableTable table;
   CVariableBinding binding;
   SystemData system;
   FakePictures pictures;
   ScriptEngine engine;
   CScene scene;
+  ScriptEngine loaded;
+  CScene restored;
 };
 
 TEST_F(SceneTest, CharactersOverTheBackgroundInIndexOrder) {
@@ -311,14 +323,7 @@ TEST_F(SceneTest, BackgroundOfBothSetsIsOnePicture) {
   EXPECT_EQ(Preview(400, 300), (Rgb{200, 0, 0}));
 
   // A saved game taken now comes back with the same picture in both sets.
-  std::vector<uint8_t> block(state_layout::kSize);
-  SerializeState(engine.state, block.data());
-  ScriptEngine other;
-  DeserializeState(other.state, block.data(), block.size());
-  CScene restored;
-  restored.Bind(&other.state, &pictures, &system);
-  ASSERT_EQ(restored.CreateSurfaces(), 1);
-  restored.RestoreScene();
+  ASSERT_NO_FATAL_FAILURE(SaveAndRestore());
   EXPECT_EQ(PixelAt(restored.ScenePicture(), 400, 300), (Rgb{200, 0, 0}));
   EXPECT_EQ(PixelAt(restored.Preview(), 400, 300), (Rgb{200, 0, 0}));
 
@@ -361,15 +366,7 @@ TEST_F(SceneTest, RestoreRebuildsTheSamePictures) {
   Run("<ChrSetARGB 0, 100, 255, 0, 0>");
   Run("<UpDate Normal>");
   Run("<ChrSetXY 0, 200, 0>");
-  std::vector<uint8_t> block(state_layout::kSize);
-  SerializeState(engine.state, block.data());
-
-  ScriptEngine other;
-  DeserializeState(other.state, block.data(), block.size());
-  CScene restored;
-  restored.Bind(&other.state, &pictures, &system);
-  ASSERT_EQ(restored.CreateSurfaces(), 1);
-  restored.RestoreScene();
+  ASSERT_NO_FATAL_FAILURE(SaveAndRestore());
   for (auto [x, y] : {std::pair{5, 5}, {15, 15}, {400, 300}, {205, 5}})
     EXPECT_EQ(PixelAt(restored.ScenePicture(), x, y), PixelAt(scene.ScenePicture(), x, y)) << x << "," << y;
   EXPECT_EQ(PixelAt(restored.Preview(), 205, 5), Preview(205, 5));
