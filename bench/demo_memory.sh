@@ -15,19 +15,18 @@
 #
 # Pin it for steadier times: taskset -c 14 bench/demo_memory.sh build
 set -euo pipefail
+source "$(dirname "$0")/lib/demo_run.bash"
 build=$(cd "${1:?usage: demo_memory.sh BUILD [FORMAT...]}" && pwd)
 shift
 formats=("$@")
 [ ${#formats[@]} -gt 0 ] || formats=(565 8888)
 headless="$build/mirasol-headless"
 data="$build/game/data"
-[ -x "$headless" ] && [ -e "$data/Script.arc" ] || { echo "no headless runtime or demo archives in $build" >&2; exit 1; }
+bench_need_demo "$build" mirasol-headless
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
+bench_private_home "$work"
 # The fonts the end-to-end tests use, so that frames do not depend on the machine's fonts.
 mkdir -p "$work/fonts/files"
 ln -s /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$work/fonts/files/"

@@ -7,17 +7,17 @@
 #   bench/first_frame.sh BUILD [RUNS] [FORMAT]      (default 20 runs, 8888)
 #   taskset -c 14 bench/first_frame.sh build
 set -euo pipefail
+source "$(dirname "$0")/lib/demo_run.bash"
 build=$(cd "${1:?usage: first_frame.sh BUILD [RUNS] [FORMAT]}" && pwd)
 runs=${2:-20}
 format=${3:-8888}
 headless="$build/mirasol-headless"
 data="$build/game/data"
-[ -x "$headless" ] && [ -e "$data/Script.arc" ] || { echo "no headless runtime or demo archives in $build" >&2; exit 1; }
+bench_need_demo "$build" mirasol-headless
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$work/game"
-chmod 700 "$XDG_RUNTIME_DIR"
+bench_private_home "$work"
+mkdir -p "$work/game"
 cp "$data"/*.arc "$work/game/"
 [ ! -e "$data/cr.dat" ] || cp "$data/cr.dat" "$work/game/"
 python3 - "$runs" "$headless" --headless --dir "$work/game" --pixel-format "$format" --frames 1 <<'PY'

@@ -6,18 +6,17 @@
 #
 #   bench/window_memory.sh BUILD [FORMAT]      (default 8888; the route takes about three minutes)
 set -euo pipefail
+source "$(dirname "$0")/lib/demo_run.bash"
 build=$(cd "${1:?usage: window_memory.sh BUILD [FORMAT]}" && pwd)
 format=${2:-8888}
 windowed="$build/mirasol"
 data="$build/game/data"
-[ -x "$windowed" ] && [ -e "$data/Script.arc" ] || { echo "no windowed runtime or demo archives in $build" >&2; exit 1; }
+bench_need_demo "$build" mirasol
 work=$(mktemp -d)
 xvfb=
 cleanup() { [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
+bench_private_home "$work"
 if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ]; then
   display=${WINDOW_DISPLAY:-:94}
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
