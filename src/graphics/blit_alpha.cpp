@@ -555,6 +555,9 @@ int CDirectDrawSurface::BltScaledAlpha(int x, int y, CDirectDrawSurface* src, in
   std::vector<int> columns(static_cast<size_t>(c.w));
   for (int i = 0; i < c.w; ++i) columns[static_cast<size_t>(i)] = static_cast<int>(((c.dx + i - x) * stepX) >> 16);
   const bool unscaled = stepX == (1 << 16);
+  // At exactly twice the size, column i is (c.dx − x + i) / 2: pairs of columns share a pixel.
+  const bool doubled = stepX == (1 << 15);
+  const int doubledPhase = (c.dx - x) & 1;
   std::vector<uint8_t>& pixels = GatherScratch(0);
   std::vector<uint8_t>& weights = GatherScratch(1);
   if (!unscaled) {
@@ -568,7 +571,12 @@ int CDirectDrawSurface::BltScaledAlpha(int x, int y, CDirectDrawSurface* src, in
     const uint8_t* a = src->alpha.Row(sy) + columns[0];
     if (!unscaled) {
       if (sy != gatheredSy) {
-        if (layout == kFormat8888) {
+        if (doubled) {
+          Dispatch(layout, [&]<int F>() {
+            GatherPixelsDoubled<kBytes<F>>(pixels.data(), src->Row(sy), columns[0], doubledPhase, c.w);
+          });
+          GatherBytesDoubled(weights.data(), src->alpha.Row(sy), columns[0], doubledPhase, c.w);
+        } else if (layout == kFormat8888) {
           GatherPixelsAndBytes(pixels.data(), weights.data(), src->Row(sy), src->alpha.Row(sy), columns.data(), c.w);
         } else {
           Dispatch(layout, [&]<int F>() {

@@ -164,9 +164,11 @@ TEST(VectorRows, NearestScalingMatchesItsModel) {
     int dx, dy, dw, dh;
   };
   constexpr int kDw = 71, kDh = 9, kSw = 17, kSh = 5;
-  // Enlarged (rows repeat), unscaled, reduced, odd factors, clipped on every side.
-  const Scale scales[] = {{0, 0, 34, 10}, {0, 0, 17, 5},  {0, 0, 8, 2},   {-3, -2, 40, 13},
-                          {5, 1, 23, 7},  {-9, 3, 50, 4}, {-2, 0, 75, 9}, {3, 2, 68, 5}};
+  // Enlarged (rows repeat), unscaled, reduced, odd factors, clipped on every side; doubled with
+  // the first column on either half of its source pixel and cut at the right.
+  const Scale scales[] = {{0, 0, 34, 10}, {0, 0, 17, 5},  {0, 0, 8, 2},    {-3, -2, 40, 13},
+                          {5, 1, 23, 7},  {-9, 3, 50, 4}, {-2, 0, 75, 9},  {3, 2, 68, 5},
+                          {-1, 0, 34, 10}, {-3, -1, 34, 10}, {44, 2, 34, 10}};
   enum Kind { kCopy, kMasked, kAdd, kAddMasked, kAlpha };
   for (int format : fixture::kAllFormats) {
     for (const Scale& sc : scales) {
