@@ -275,6 +275,29 @@ int CDirectDrawSurface::BlendConst(int dx, int dy, int w, int h, CDirectDrawSurf
   return kOk;
 }
 
+int CDirectDrawSurface::BlendConst(int dx, int dy, int w, int h, CDirectDrawSurface* back, int bx, int by,
+                                   CDirectDrawSurface* front, int sx, int sy, int alpha) {
+  if (int r = CheckPair(this, back)) return r;
+  if (int r = CheckPair(this, front)) return r;
+  auto inside = [w, h](const CDirectDrawSurface* s, int x, int y) {
+    return x >= 0 && y >= 0 && x <= s->Width() - w && y <= s->Height() - h;
+  };
+  if (w <= 0 || h <= 0 || !inside(this, dx, dy) || !inside(back, bx, by) || !inside(front, sx, sy)) return kFailed;
+  if (alpha <= 0) return kOk;
+  const int B = BytesPerPixel(LayoutOf(formatCode));
+  AddDirty(dx, dy, dx + w, dy + h);
+  if (alpha >= 255) {
+    for (int j = 0; j < h; ++j)
+      std::memmove(PixelAt(this, dx, dy + j, B), PixelAt(front, sx, sy + j, B), static_cast<size_t>(w) * B);
+    return kOk;
+  }
+  ConstRowFn row = PickConst(LayoutOf(formatCode), IsMmxEnabled());
+  if (!row) return kFailed;
+  for (int j = 0; j < h; ++j)
+    row(PixelAt(this, dx, dy + j, B), PixelAt(back, bx, by + j, B), PixelAt(front, sx, sy + j, B), w, alpha);
+  return kOk;
+}
+
 int CDirectDrawSurface::CrossFadeMask(CDirectDrawSurface* before, CDirectDrawSurface* after,
                                       const CGrayMap* mask) {
   if (int r = CheckPair(this, before)) return r;

@@ -72,13 +72,14 @@ int CDirectDrawSurface::FillRect(int x, int y, int w, int h, int red, int green,
   return kOk;
 }
 
-int CDirectDrawSurface::Noise() {
+int CDirectDrawSurface::Noise(int top, int rows) {
   if (!HasPixels()) return kNoSurface;
+  if (top < 0 || rows < 0 || rows > Height() - top) return kFailed;
   uint32_t state = GetNoiseState();
   const int w = Width();
   const bool known = Dispatch(formatCode, [&]<int F>() {
     constexpr int B = kBytes<F>;
-    for (int y = 0; y < Height(); ++y) {
+    for (int y = top; y < top + rows; ++y) {
       uint8_t* row = Row(y);
       for (int x = 0; x + 1 < w; x += 2) {
         state = state * 1103515245u + 12345u;

@@ -120,13 +120,20 @@ class CDirectDrawSurface : public CDIB {
   int StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSurface* src, int sx, int sy, int sw,
                  int sh);
   // Whole surface filled with grey noise from the process-wide generator.
-  int Noise();
+  int Noise() { return Noise(0, Height()); }
+  // Rows [top, top + rows) only, in the same order (two calls for two halves draw what one
+  // call for the whole draws). 1 when the rows are not inside the surface.
+  int Noise(int top, int rows);
   int Invert();
   // Left-to-right mirror of the whole surface and its alpha plane.
   int Mirror();
 
   // Destination at (dx, dy) = back at (dx, dy) blended with front at (sx, sy) by alpha.
   int BlendConst(int dx, int dy, int w, int h, CDirectDrawSurface* back,
+                 CDirectDrawSurface* front, int sx, int sy, int alpha);
+  // The same with the back at (bx, by) (a band of a taller picture, say). Nothing is clipped:
+  // 1 unless the rectangle lies inside all three surfaces.
+  int BlendConst(int dx, int dy, int w, int h, CDirectDrawSurface* back, int bx, int by,
                  CDirectDrawSurface* front, int sx, int sy, int alpha);
   // Whole surface = before blended with after by the mask byte of each pixel.
   int CrossFadeMask(CDirectDrawSurface* before, CDirectDrawSurface* after, const CGrayMap* mask);
