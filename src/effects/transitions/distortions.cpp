@@ -51,15 +51,6 @@ void RangeTiming(uint32_t duration, double range, int& stepTime, int& stepIncrem
   stepIncrement = static_cast<int>(std::clamp(std::trunc(range / duration), 1.0, 2147483647.0));
 }
 
-void Blend(CDirectDrawSurface* dst, CDirectDrawSurface* back, CDirectDrawSurface* front, int level) {
-  if (!dst || !back || !front) return;
-  // A level of 0 would leave the destination untouched.
-  if (level <= 0)
-    CopyWholeSurface(dst, back);
-  else
-    dst->BlendConst(0, 0, dst->Width(), dst->Height(), back, front, 0, 0, level);
-}
-
 }  // namespace
 
 // ---- Raster ----
@@ -74,7 +65,7 @@ CRasterTransition::~CRasterTransition() = default;
 
 int CRasterTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
                              CDirectDrawSurface* before, CDirectDrawSurface* after) {
-  work_ = MakeSurfaceLike(screenSurface);
+  work_ = MakeBandLike(screenSurface, kBandRows);
   if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after)) {
     work_.reset();
     CopyWholeSurface(screenSurface, after);
@@ -89,18 +80,29 @@ int CRasterTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurf
   return 1;
 }
 
-void CRasterTransition::ShiftRows(CDirectDrawSurface* dst, CDirectDrawSurface* src,
-                                  const int* shifts) {
-  if (!SameShape(dst, src) || dst == src) return;
+namespace {
+
+// Rows [y0, y1) of dst from src, whose first row is pixel row srcTop, each turned around by
+// its shift; both as wide as each other.
+void ShiftRowsFrom(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int srcTop, int y0, int y1,
+                   const int* shifts) {
   const int w = dst->Width(), b = BytesPerPixel(dst->FormatCode());
-  for (int y = 0; y < dst->Height(); ++y) {
+  for (int y = y0; y < y1; ++y) {
     const int k = ((shifts[y] % w) + w) % w;  // a left turn by n is a right turn by w − n
     uint8_t* out = dst->Row(y);
-    const uint8_t* in = src->Row(y);
+    const uint8_t* in = src->Row(y - srcTop);
     std::memcpy(out + static_cast<size_t>(k) * b, in, static_cast<size_t>(w - k) * b);
     std::memcpy(out, in + static_cast<size_t>(w - k) * b, static_cast<size_t>(k) * b);
   }
-  dst->AddDirty(0, 0, w, dst->Height());
+}
+
+}  // namespace
+
+void CRasterTransition::ShiftRows(CDirectDrawSurface* dst, CDirectDrawSurface* src,
+                                  const int* shifts) {
+  if (!SameShape(dst, src) || dst == src) return;
+  ShiftRowsFrom(dst, src, 0, 0, dst->Height(), shifts);
+  dst->AddDirty(0, 0, dst->Width(), dst->Height());
 }
 
 bool CRasterTransition::DrawStep(uint32_t now) {
@@ -113,23 +115,30 @@ bool CRasterTransition::DrawStep(uint32_t now) {
     return false;
   }
   const int level = static_cast<int>(Timing().Progress(steps, 255));
-  int amplitude = 0;
-  if (phase_ == 0) {
-    amplitude = level;
-  } else if (phase_ == 2) {
-    Blend(work_.get(), oldPicture, newPicture, level);
-    amplitude = 255;
-  } else {
-    amplitude = 255 - level;
-  }
+  const int amplitude = phase_ == 0 ? level : phase_ == 2 ? 255 : 255 - level;
   for (size_t y = 0; y < shifts_.size(); ++y)
     shifts_[y] = Wave(amplitude, static_cast<int>((steps + static_cast<int64_t>(y)) & 255));
-  ShiftRows(screen, source_, shifts_.data());
+  if (phase_ == 2) {
+    // The cross-fade is blended a band at a time and turned onto the screen while in the cache.
+    CDirectDrawSurface* band = work_.get();
+    const int height = screen->Height();
+    for (int y = 0; y < height; y += band->Height()) {
+      const int rows = std::min(band->Height(), height - y);
+      if (level <= 0)
+        band->Blt(0, 0, band->Width(), rows, oldPicture, 0, y, 0);
+      else
+        band->BlendConst(0, 0, band->Width(), rows, oldPicture, 0, y, newPicture, 0, y, level);
+      ShiftRowsFrom(screen, band, y, y, y + rows, shifts_.data());
+    }
+    screen->AddDirty(0, 0, screen->Width(), height);
+  } else {
+    ShiftRows(screen, source_, shifts_.data());
+  }
   if (level == 255) {
     if (phase_ == 1) return true;
     if (phase_ == 0) {
       phase_ = 2;
-      source_ = work_.get();
+      source_ = nullptr;  // the blend, made band by band
     } else {
       phase_ = 1;
       source_ = newPicture;
@@ -161,28 +170,34 @@ void CWaterTransition::Ripple(CDirectDrawSurface* dst, CDirectDrawSurface* src, 
   if (!SameShape(dst, src) || dst == src || dst->Width() != width_ || dst->Height() != height_ ||
       width_ < 2 || !HoldsTables())
     return;
+  RippleRows(dst, src, 0, 0, height_, amplitude, wave);
+  dst->AddDirty(0, 0, width_, height_);
+}
+
+// Pixel rows [y0, y1) (y0 even) of dst rippled from src, whose first row is pixel row srcTop.
+void CWaterTransition::RippleRows(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int srcTop, int y0,
+                                  int y1, int amplitude, int wave) const {
   const int a = std::clamp(amplitude, 0, 255);
   // The amplitude is the same for the whole frame: one sideways move per sine value.
   int shift[256];
   for (int v = 0; v < 256; ++v) shift[v] = Shift(v, a);
   ForPixelSize(dst, [&]<int B>() {
-    for (int y = 0; y < height_; y += 2) {
-      const int rows = std::min(2, height_ - y);
+    for (int y = y0; y < y1; y += 2) {
+      const int rows = std::min(2, y1 - y);
       const uint16_t* dist = distances_.Row(y / 2);
       for (int x = 0; x < width_; x += 2) {
         const int phase = dist[x / 2] / 2 * 32;
         const int s = sine_[static_cast<unsigned>(phase + wave) & 1023u];
         const int xs = std::clamp(x + shift[s], 0, width_ - 2);
-        CopyBlock<B>(dst, src, x, y, xs, y, std::min(2, width_ - x), rows);
+        CopyBlock<B>(dst, src, x, y, xs, y - srcTop, std::min(2, width_ - x), rows);
       }
     }
   });
-  dst->AddDirty(0, 0, width_, height_);
 }
 
 int CWaterTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
                             CDirectDrawSurface* before, CDirectDrawSurface* after) {
-  work_ = MakeSurfaceLike(screenSurface);
+  work_ = MakeBandLike(screenSurface, kBandRows);
   if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after) ||
       !distances_.Make(screenSurface->Width(), screenSurface->Height())) {
     work_.reset();
@@ -222,9 +237,22 @@ bool CWaterTransition::DrawStep(uint32_t now) {
   const int64_t steps = StepsAt(now);
   if (steps == 0) return false;
   const int level = static_cast<int>(Timing().Progress(steps, 255));
-  Blend(work_.get(), oldPicture, newPicture, level);
   const int amplitude = std::min(255, level < 128 ? 2 * level : 2 * (255 - level));
-  Ripple(screen, work_.get(), amplitude, wave);
+  // The blend of a band is rippled onto the screen while it is in the cache; a block moves
+  // only sideways, so the bands do not depend on each other.
+  if (!SameShape(screen, oldPicture) || !SameShape(screen, newPicture) || screen->Width() != width_ ||
+      screen->Height() != height_ || width_ < 2 || !HoldsTables())
+    return level == 255;
+  CDirectDrawSurface* band = work_.get();
+  for (int y = 0; y < height_; y += band->Height()) {
+    const int rows = std::min(band->Height(), height_ - y);
+    if (level <= 0)
+      band->Blt(0, 0, width_, rows, oldPicture, 0, y, 0);
+    else
+      band->BlendConst(0, 0, width_, rows, oldPicture, 0, y, newPicture, 0, y, level);
+    RippleRows(screen, band, y, y, y + rows, amplitude, wave);
+  }
+  screen->AddDirty(0, 0, width_, height_);
   return level == 255;
 }
 
@@ -253,7 +281,7 @@ int CWhirlTransition::Distance(int x, int y) const { return CBlockDistances::Of(
 
 int CWhirlTransition::Start(uint32_t durationMs, CDirectDrawSurface* screenSurface,
                             CDirectDrawSurface* before, CDirectDrawSurface* after) {
-  work_ = MakeSurfaceLike(screenSurface);
+  work_ = MakeBandLike(screenSurface, kBandRows);
   if (!work_ || !SameShape(screenSurface, before) || !SameShape(screenSurface, after) ||
       screenSurface->Width() < 4 || screenSurface->Height() < 4 ||
       !distances_.Make(screenSurface->Width(), screenSurface->Height())) {
@@ -277,7 +305,7 @@ void CWhirlTransition::SourceOf(int x, int y, uint32_t b, int& u, int& v) const 
   v = height_ / 2 + h * c / 1024 - m * s / 1024;
 }
 
-// Twists the block rows of the band [y0, y1) of the old picture into the work surface.
+// Twists the block rows of the band [y0, y1) of the old picture into the work band.
 void CWhirlTransition::TwistBand(int y0, int y1, uint32_t b) {
   WhirlRow row;
   row.sine = sine_.data();
@@ -291,6 +319,7 @@ void CWhirlTransition::TwistBand(int y0, int y1, uint32_t b) {
   pixels.fromPitch = oldPicture->Pitch();
   pixels.to = work_->Row(0);
   pixels.toPitch = work_->Pitch();
+  pixels.toTop = y0;
   pixels.bytesPerPixel = BytesPerPixel(work_->FormatCode());
   for (int y = y0; y < y1; y += 2) {
     row.y = y;
@@ -313,9 +342,9 @@ bool CWhirlTransition::DrawStep(uint32_t now) {
     const int rows = std::min(kBandRows, height_ - y);
     TwistBand(y, y + rows, b);
     if (level <= 0)
-      screen->Blt(0, y, width_, rows, work_.get(), 0, y, 0);
+      screen->Blt(0, y, width_, rows, work_.get(), 0, 0, 0);
     else
-      screen->BlendConst(0, y, width_, rows, work_.get(), newPicture, 0, y, level);
+      screen->BlendConst(0, y, width_, rows, work_.get(), 0, 0, newPicture, 0, y, level);
   }
   return false;
 }

@@ -33,9 +33,11 @@ class CRasterTransition : public CTransition {
   void DrawEnd() override;
 
  private:
+  // The cross-fade phase is blended in bands of kBandRows pixel rows.
+  static constexpr int kBandRows = 32;
   std::vector<double> waveSine_;  // sin(j × 0.0245436728), j = 0 … 255
   std::vector<int> shifts_;
-  std::unique_ptr<CDirectDrawSurface> work_;
+  std::unique_ptr<CDirectDrawSurface> work_;  // one band (kBandRows rows)
   CDirectDrawSurface* source_ = nullptr;
   int phase_ = 0;  // 0 distort, 2 cross-fade, 1 settle
 };
@@ -70,10 +72,15 @@ class CWaterTransition : public CTransition {
   void DrawEnd() override;
 
  private:
+  // A transition frame is blended and rippled in bands of kBandRows pixel rows (even).
+  static constexpr int kBandRows = 32;
+  void RippleRows(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int srcTop, int y0, int y1,
+                  int amplitude, int wave) const;
+
   int width_ = 0, height_ = 0;
   CBlockDistances distances_;
   std::vector<int> sine_;
-  std::unique_ptr<CDirectDrawSurface> work_;
+  std::unique_ptr<CDirectDrawSurface> work_;  // one band (kBandRows rows)
   bool effect_ = false;
   int amplitude_ = 0;
 };
@@ -105,7 +112,7 @@ class CWhirlTransition : public CTransition {
   std::vector<int> sine_, cosine_;
   std::vector<uint32_t> sineCosine_;
   std::vector<int> sourceX_, sourceY_;  // scratch: one block row's source positions
-  std::unique_ptr<CDirectDrawSurface> work_;
+  std::unique_ptr<CDirectDrawSurface> work_;  // one band (kBandRows rows)
 };
 
 class CZoomTransition : public CTransition {

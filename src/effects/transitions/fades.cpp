@@ -1,5 +1,7 @@
 #include "effects/transitions/fades.h"
 
+#include <algorithm>
+
 #include "effects/transitions/work_surface.h"
 #include "graphics/surface.h"
 
@@ -90,7 +92,7 @@ int CNoiseTransition::Start(CDirectDrawSurface* screenSurface, CDirectDrawSurfac
                             CDirectDrawSurface* after, uint32_t durationMs) {
   noise_.reset();
   if (!screenSurface || !screenSurface->HasPixels()) return 0;
-  auto noise = MakeSurfaceLike(screenSurface);
+  auto noise = MakeBandLike(screenSurface, kBandRows);
   if (!noise) {
     CopyWholeSurface(screenSurface, after);
     return 0;
@@ -103,6 +105,26 @@ int CNoiseTransition::Start(CDirectDrawSurface* screenSurface, CDirectDrawSurfac
   return 1;
 }
 
+// A frame's noise is made a band at a time (the generator runs through the rows in order, as
+// it would over a whole picture) and blended or copied onto the screen while in the cache.
+void CNoiseTransition::DrawNoise(int level, bool fadingIn) {
+  CDirectDrawSurface* band = noise_.get();
+  const int width = screen->Width(), height = screen->Height();
+  for (int y = 0; y < height; y += band->Height()) {
+    const int rows = std::min(band->Height(), height - y);
+    band->Noise(0, rows);
+    if (level < 0) {
+      screen->Blt(0, y, width, rows, band, 0, 0, 0);
+    } else if (fadingIn) {
+      if (oldPicture) screen->BlendConst(0, y, width, rows, oldPicture, band, 0, 0, level);
+    } else if (newPicture) {
+      // Only where the new picture reaches, as a blend of the whole screen would clip.
+      const int w = std::min(width, newPicture->Width()), h = std::min(rows, newPicture->Height() - y);
+      if (w > 0 && h > 0) screen->BlendConst(0, y, w, h, band, 0, 0, newPicture, 0, y, level);
+    }
+  }
+}
+
 bool CNoiseTransition::DrawStep(uint32_t now) {
   if (!noise_) return true;
   const int64_t steps = StepsAt(now);
@@ -111,24 +133,22 @@ bool CNoiseTransition::DrawStep(uint32_t now) {
       CopyWholeSurface(screen, oldPicture);
       return false;
     }
-    noise_->Noise();
     const int level = LevelFor(Timing(), steps);
-    Blend(screen, oldPicture, noise_.get(), level);
+    DrawNoise(level, true);
     if (level == 255) {
       phase_ = 2;
       startTime = now;
     }
     return false;
   }
-  noise_->Noise();
   if (steps == 0) {
     // The second half starts from pure noise; going back to the old picture here would flash
     // the scene that has already faded out.
-    CopyWholeSurface(screen, noise_.get());
+    DrawNoise(-1, false);
     return false;
   }
   const int level = LevelFor(Timing(), steps);
-  Blend(screen, noise_.get(), newPicture, level);
+  DrawNoise(level, false);
   return level == 255;
 }
 

@@ -48,7 +48,12 @@ class CNoiseTransition : public CTransition {
   void DrawEnd() override;
 
  private:
-  std::unique_ptr<CDirectDrawSurface> noise_;
+  static constexpr int kBandRows = 32;
+  // The frame's noise, band by band: blended with the old picture under it (fadingIn) or
+  // under the new picture, or copied when level < 0.
+  void DrawNoise(int level, bool fadingIn);
+
+  std::unique_ptr<CDirectDrawSurface> noise_;  // one band of noise (kBandRows rows)
   int phase_ = 1;
 };
 

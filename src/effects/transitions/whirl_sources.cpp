@@ -34,7 +34,7 @@ inline void PlainSource(const WhirlRow& row, uint32_t b, int i, int* u, int* v) 
 template <int B>
 void CopyBlocksOf(const WhirlRow& row, const WhirlPixels& p, int first, const int* u, const int* v) {
   const bool twoRows = row.height - row.y >= 2;
-  uint8_t* out0 = p.to + row.y * p.toPitch;
+  uint8_t* out0 = p.to + (row.y - p.toTop) * p.toPitch;
   uint8_t* out1 = out0 + p.toPitch;
   const int whole = row.width / 2;
   for (int i = first; i < row.blocks; ++i) {
@@ -109,7 +109,7 @@ void WhirlTwistRowAvx2(const WhirlRow& row, uint32_t b, const WhirlPixels& p, in
   const __m256i pitch = _mm256_set1_epi32(static_cast<int>(p.fromPitch));
   __m256i m = _mm256_sub_epi32(_mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14), vcx);
   const __m256i mStep = _mm256_set1_epi32(16);
-  uint8_t* out0 = p.to + row.y * p.toPitch;
+  uint8_t* out0 = p.to + (row.y - p.toTop) * p.toPitch;
   uint8_t* out1 = out0 + p.toPitch;
   // Whole blocks only; a cut last column is left to the plain copy.
   const int whole = row.width / 2;

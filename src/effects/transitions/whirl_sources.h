@@ -20,13 +20,14 @@ struct WhirlRow {
 // [0, height − 2].
 void WhirlSourcesPlain(const WhirlRow& row, uint32_t b, int* u, int* v);
 
-// Pixels of the old picture (from) and the work picture (to), bytesPerPixel 2, 3 or 4, both
-// row.width × row.height.
+// Pixels of the old picture (from, row.width × row.height) and the work rows (to, row.width
+// wide, holding the pixel rows from toTop on), bytesPerPixel 2, 3 or 4.
 struct WhirlPixels {
   const uint8_t* from = nullptr;
   ptrdiff_t fromPitch = 0;
   uint8_t* to = nullptr;
   ptrdiff_t toPitch = 0;
+  int toTop = 0;
   int bytesPerPixel = 0;
 };
 

@@ -1,12 +1,25 @@
 #include "effects/transitions/work_surface.h"
 
+#include <algorithm>
+
 #include "graphics/surface.h"
 
-std::unique_ptr<CDirectDrawSurface> MakeSurfaceLike(CDirectDrawSurface* screen) {
-  if (!screen || !screen->HasPixels()) return nullptr;
+namespace {
+
+std::unique_ptr<CDirectDrawSurface> MakeRowsLike(CDirectDrawSurface* screen, int rows) {
+  if (!screen || !screen->HasPixels() || rows <= 0) return nullptr;
   auto work = std::make_unique<CDirectDrawSurface>();
-  if (work->CreateInFormat(screen->Width(), screen->Height(), CDirectDrawSurface::kCapsSystemMemory,
-                           screen->FormatCode()) != 0)
+  if (work->CreateInFormat(screen->Width(), rows, CDirectDrawSurface::kCapsSystemMemory, screen->FormatCode()) != 0)
     return nullptr;
   return work;
+}
+
+}  // namespace
+
+std::unique_ptr<CDirectDrawSurface> MakeSurfaceLike(CDirectDrawSurface* screen) {
+  return screen ? MakeRowsLike(screen, screen->Height()) : nullptr;
+}
+
+std::unique_ptr<CDirectDrawSurface> MakeBandLike(CDirectDrawSurface* screen, int rows) {
+  return screen ? MakeRowsLike(screen, std::min(rows, screen->Height())) : nullptr;
 }

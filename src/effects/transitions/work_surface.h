@@ -7,3 +7,9 @@ class CDirectDrawSurface;
 // A system-memory surface of the screen's size and format; null when the screen has no pixels
 // or the surface cannot be made.
 std::unique_ptr<CDirectDrawSurface> MakeSurfaceLike(CDirectDrawSurface* screen);
+
+// A band of the screen's width and format, rows high (at most the screen's height), for the
+// kinds that compose a frame a band at a time while it is in the cache: a few dozen rows cost
+// a few dozen pages where a whole picture would take hundreds, each touched for the first time
+// in a run's first frame. Null as MakeSurfaceLike.
+std::unique_ptr<CDirectDrawSurface> MakeBandLike(CDirectDrawSurface* screen, int rows);
