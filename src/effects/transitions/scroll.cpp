@@ -109,8 +109,22 @@ int CScroll2Transition::Start(uint32_t durationMs, int x0, int y0, int x1, int y
   ox_ = ox;
   oy_ = oy;
   bool moves = Prepare(durationMs, x0, y0, x1, y1, screenSurface, scrollSurface, cleanScene);
-  if (moves) work_ = MakeSurfaceLike(screenSurface);
-  return Launch(moves && work_, durationMs);
+  // When every view of the pan covers the screen, a frame composed straight onto the screen
+  // has the bytes of one composed off-screen and copied: no picture of the screen's size is
+  // needed (its pages would all be touched for the first time in the first frame). A view
+  // that leaves the background shows the work picture's own pixels where nothing is drawn.
+  const bool covers = ViewCoversScreen(x0, y0) && ViewCoversScreen(x1, y1);
+  if (moves && !covers) work_ = MakeSurfaceLike(screenSurface);
+  return Launch(moves && (covers || work_), durationMs);
+}
+
+// The views of a pan lie on the line between its ends, so both ends inside the background
+// put every view inside.
+bool CScroll2Transition::ViewCoversScreen(int x, int y) const {
+  if (!screen || !scroll_ || !screen->HasPixels() || !scroll_->HasPixels() ||
+      screen->FormatCode() != scroll_->FormatCode())
+    return false;
+  return x >= 0 && y >= 0 && x <= scroll_->Width() - screen->Width() && y <= scroll_->Height() - screen->Height();
 }
 
 void CScroll2Transition::ComposeInto(CDirectDrawSurface* target, int x, int y) {

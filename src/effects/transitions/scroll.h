@@ -54,7 +54,8 @@ class CScroll2Transition : public CScrollTransition {
   ~CScroll2Transition() override;
 
   // As Scroll, with the character picture drawn at (ox, oy) of the screen through its alpha
-  // plane in every frame. 0 also when the work surface cannot be made (end view shown at once).
+  // plane in every frame. 0 also when a pan whose views leave the background cannot have its
+  // work surface (end view shown at once).
   int Start(uint32_t durationMs, int x0, int y0, int x1, int y1,
             CDirectDrawSurface* screenSurface, CDirectDrawSurface* scrollSurface, int ox, int oy,
             CDirectDrawSurface* character, CDirectDrawSurface* cleanScene = nullptr);
@@ -65,8 +66,10 @@ class CScroll2Transition : public CScrollTransition {
   void ReleaseWork() override;
 
  private:
+  // Whether the view at (x, y) lies wholly inside the background.
+  bool ViewCoversScreen(int x, int y) const;
 
-  std::unique_ptr<CDirectDrawSurface> work_;
+  std::unique_ptr<CDirectDrawSurface> work_;  // only for a pan whose views leave the background
   CDirectDrawSurface* character_ = nullptr;
   int ox_ = 0, oy_ = 0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "effects/transitions/scroll.h"
 #include "harness.h"
@@ -138,5 +139,48 @@ TEST(Scroll2Transition, CharacterStaysInPlaceAndSkipShowsTheEnd) {
     ViewCorner(*s, x, y);
     EXPECT_EQ(x, 300);
     EXPECT_TRUE(RegionIs(*s, 10, 20, 3, 4, {255, 255, 255}));
+  }
+}
+
+// Every frame of a pan is the view composed on a picture of its own: the background's view and
+// the character over it, and where a view leaves the background, what that picture held before
+// (black at first). Whatever was on the screen before a frame never shows through, whether the
+// pan stays inside the background or not.
+TEST(Scroll2Transition, EveryFrameIsTheComposedView) {
+  struct Pan {
+    const char* name;
+    int x1, y1;
+  };
+  const Pan pans[] = {{"inside", 300, 200}, {"inside to the corner", 360, 370}, {"out at the right", 380, 0},
+                      {"out at the bottom", 0, 390}};
+  for (const Pan& pan : pans) {
+    Harness h;
+    auto screen = MakeSolid(kFormat8888, kW, kH, {9, 99, 199});
+    auto background = PositionPicture(400, 400);
+    auto character = MakeSolid(kFormat8888, 6, 4, {255, 255, 255});
+    character->alpha.Fill(0);
+    character->alpha.FillRect(0, 0, 3, 4, 255);
+    character->alpha.FillRect(3, 0, 2, 4, 100);
+    CScroll2Transition scroll2(&h.env);
+    ASSERT_EQ(scroll2.Start(1000, 0, 0, pan.x1, pan.y1, screen.get(), background.get(), 10, 20, character.get()), 1)
+        << pan.name;
+    auto model = MakeSurface(kFormat8888, kW, kH);
+    for (uint32_t t = 0; t <= 1100 && scroll2.IsRunning(); t += 33) {
+      h.FrameAt(t);
+      int x = 0, y = 0;
+      ViewCorner(*screen, x, y);  // the top-left pixel always lies inside the background here
+      // The last frame shows the end view once more when the pan ends.
+      for (int shown = scroll2.IsRunning() ? 1 : 2; shown > 0; --shown) {
+        model->Blt(0, 0, kW, kH, background.get(), x, y, 0);
+        model->Blt(10, 20, 6, 4, character.get(), 0, 0, 2);
+      }
+      for (int row = 0; row < kH; ++row)
+        for (int col = 0; col < kW; ++col)
+          ASSERT_EQ(Fields(*screen, col, row), Fields(*model, col, row))
+              << pan.name << ": frame at " << t << " ms, view " << x << "," << y << ", pixel " << col << "," << row;
+      // What other drawing may leave on the screen between two frames.
+      screen->FillRect(0, 0, kW, kH, 9, 99, 199);
+    }
+    EXPECT_FALSE(scroll2.IsRunning()) << pan.name;
   }
 }
