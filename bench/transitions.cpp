@@ -2,8 +2,12 @@
 // iteration plays one whole transition on the virtual clock (a frame every 33 ms) and reports
 // the median of its frame times as the iteration time. A frame is the drawing and the handing of
 // the changed part to the host (kept in its format, as the Qt host keeps it); "draw_ms" is the
-// median of the drawing alone.
+// median of the drawing alone; "max_ms" the longest frame, "max_at" which frame it is (from 0)
+// and "max_faults" the page faults taken in it (the first touch of freshly mapped memory).
+// "start_ms" and "start_faults" are the same for the start of the run, which is not one of its
+// frames: the game starts a transition in the script's part of the frame before its first one.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -49,6 +53,13 @@ void Mask(const char*, int w, int h, CGrayMap& into) {
     for (int x = 0; x < w; ++x) into.Row(y)[x] = static_cast<uint8_t>((x + y) * 255 / (w + h));
 }
 
+// Page faults of this process so far (each first touch of a freshly mapped page is one).
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 // The world with its presenting: the changed part of every frame handed over as the host takes it.
 struct World : transition_bench::World {
   explicit World(int format) : transition_bench::World(format, kW, kH, &Tables(), Picture, Mask) {}
@@ -68,17 +79,25 @@ void RunKind(benchmark::State& state, int format, const transition_bench::Starte
   UseVirtualClock(0);
   World world(format);
   std::vector<double> frames, draws;
+  std::vector<long> faults;
   for (auto _ : state) {
     frames.clear();
     draws.clear();
+    faults.clear();
+    const long startFaults0 = PageFaults();
+    const double start0 = NowSeconds();
     CTransition* t = start(world);
+    const double startTime = NowSeconds() - start0;
+    const long startFaults = PageFaults() - startFaults0;
     while (t->IsRunning() && frames.size() < 1000) {
       AdvanceVirtualClock(33);
+      const long faults0 = PageFaults();
       const double t0 = NowSeconds();
       world.tasks.Run(0);
       const double t1 = NowSeconds();
       world.Present();
       frames.push_back(NowSeconds() - t0);
+      faults.push_back(PageFaults() - faults0);
       draws.push_back(t1 - t0);
       world.tasks.Run(1);
       world.tasks.EndFrame();
@@ -91,6 +110,9 @@ void RunKind(benchmark::State& state, int format, const transition_bench::Starte
     state.counters["frames"] = static_cast<double>(frames.size());
     state.counters["max_ms"] = frames.empty() ? 0 : frames.back() * 1000;
     state.counters["max_at"] = static_cast<double>(longestAt);  // which frame of the run, from 0
+    state.counters["start_ms"] = startTime * 1000;  // the start itself, in the script's frame
+    state.counters["start_faults"] = static_cast<double>(startFaults);
+    state.counters["max_faults"] = faults.empty() ? 0 : static_cast<double>(faults[longestAt]);  // in that frame
     std::sort(draws.begin(), draws.end());
     state.counters["draw_ms"] = draws.empty() ? 0 : draws[draws.size() / 2] * 1000;
   }
