@@ -172,6 +172,51 @@ TEST_P(VectorPaths, BlendConstZeroWritesNothingAndFullCopiesFront) {
   EXPECT_EQ(fixture::Snapshot(dst), fixture::Snapshot(front));
 }
 
+// The back taken from a band of its own (the rows of the destination's rectangle and no
+// more) gives what the back in place gives; a rectangle outside any of the three draws nothing.
+TEST_P(VectorPaths, BlendConstWithTheBackElsewhereMatchesTheBackInPlace) {
+  ScopedMmx flag(mmx(), wide());
+  std::mt19937 rng(17 + format());
+  for (int alphaValue : {0, 1, 128, 254, 255}) {
+    for (const Rect& r : kRects) {
+      CDirectDrawSurface dst, back, front, want, band;
+      for (CDirectDrawSurface* s : {&dst, &back, &front}) {
+        ASSERT_EQ(s->CreateInFormat(61, 11, CDirectDrawSurface::kCapsSystemMemory, format()), 0);
+        fixture::Randomize(*s, rng);
+      }
+      ASSERT_EQ(want.CreateInFormat(61, 11, CDirectDrawSurface::kCapsSystemMemory, format()), 0);
+      want.Blt(0, 0, 61, 11, &dst, 0, 0, 0);
+      want.BlendConst(r.dx, r.dy, r.w, r.h, &back, &front, r.sx, r.sy, alphaValue);
+      ASSERT_EQ(band.CreateInFormat(r.w + 2, r.h + 1, CDirectDrawSurface::kCapsSystemMemory, format()), 0);
+      band.Blt(2, 1, r.w, r.h, &back, r.dx, r.dy, 0);
+      ASSERT_EQ(dst.BlendConst(r.dx, r.dy, r.w, r.h, &band, 2, 1, &front, r.sx, r.sy, alphaValue), 0);
+      ASSERT_EQ(fixture::FirstDifference(fixture::Snapshot(dst), fixture::Snapshot(want)), "")
+          << "alpha " << alphaValue << " rect " << r.dx << "," << r.dy;
+    }
+  }
+  struct Outside {
+    int dx, dy, bx, by, sx, sy, w, h;
+  };
+  // All three are 61 × 11: each case reaches past one of them by a row or a column (or is empty).
+  const Outside outside[] = {{-1, 0, 0, 0, 0, 0, 5, 5}, {0, 0, 0, 7, 0, 0, 5, 5}, {0, 0, 0, 0, 57, 0, 5, 5},
+                             {0, 7, 0, 0, 0, 0, 5, 5},  {0, 0, 0, 0, 0, -2, 5, 5}, {0, 0, 57, 0, 0, 0, 5, 5},
+                             {0, 0, 0, 0, 0, 0, 0, 5}};
+  CDirectDrawSurface dst, band, front;
+  ASSERT_EQ(dst.CreateInFormat(61, 11, CDirectDrawSurface::kCapsSystemMemory, format()), 0);
+  ASSERT_EQ(band.CreateInFormat(61, 11, CDirectDrawSurface::kCapsSystemMemory, format()), 0);
+  ASSERT_EQ(front.CreateInFormat(61, 11, CDirectDrawSurface::kCapsSystemMemory, format()), 0);
+  for (CDirectDrawSurface* s : {&dst, &band, &front}) fixture::Randomize(*s, rng);
+  const std::vector<uint8_t> before = fixture::Snapshot(dst);
+  dst.ClearDirty();
+  for (const Outside& o : outside) {
+    EXPECT_EQ(dst.BlendConst(o.dx, o.dy, o.w, o.h, &band, o.bx, o.by, &front, o.sx, o.sy, 100),
+              CDirectDrawSurface::kFailed)
+        << o.dx << "," << o.dy << " back " << o.bx << "," << o.by << " front " << o.sx << "," << o.sy;
+  }
+  EXPECT_EQ(fixture::Snapshot(dst), before);
+  EXPECT_FALSE(dst.IsDirty());
+}
+
 // ---- CrossFadeMask ----
 
 TEST_P(VectorPaths, CrossFadeMaskMatchesItsFormula) {

@@ -142,6 +142,26 @@ TEST_P(EveryFormat, NoiseCarriesOneGeneratorAcrossCalls) {
   EXPECT_NE(fixture::Snapshot(s), first);
 }
 
+TEST_P(EveryFormat, NoiseOfRowRangesDrawsWhatOneCallDraws) {
+  const int f = GetParam();
+  CDirectDrawSurface whole, parts;
+  Make(whole, 9, 7, f);
+  Make(parts, 9, 7, f);
+  SetNoiseState(77);
+  ASSERT_EQ(whole.Noise(), 0);
+  const uint32_t after = GetNoiseState();
+  SetNoiseState(77);
+  for (int top : {0, 2, 5}) ASSERT_EQ(parts.Noise(top, top == 5 ? 2 : top == 2 ? 3 : 2), 0);
+  EXPECT_EQ(fixture::Snapshot(parts), fixture::Snapshot(whole));
+  EXPECT_EQ(GetNoiseState(), after);
+  // Rows outside the surface: nothing drawn, the generator untouched.
+  const std::vector<uint8_t> before = fixture::Snapshot(parts);
+  for (auto [top, rows] : {std::pair{-1, 2}, std::pair{6, 2}, std::pair{0, 8}, std::pair{3, -1}})
+    EXPECT_EQ(parts.Noise(top, rows), CDirectDrawSurface::kFailed) << top << " " << rows;
+  EXPECT_EQ(fixture::Snapshot(parts), before);
+  EXPECT_EQ(GetNoiseState(), after);
+}
+
 TEST_P(EveryFormat, InvertComplementsTheColour) {
   const int f = GetParam();
   const int layout = f == kFormatDib ? kFormat888 : f;
