@@ -18,22 +18,6 @@ bool SameShape(const CDirectDrawSurface* a, const CDirectDrawSurface* b) {
          a->Width() == b->Width() && a->Height() == b->Height();
 }
 
-// Copies the 2 × 2 block at (sx, sy) of src to (dx, dy) of dst, cut at dst's right and bottom
-// edges (the source block always lies inside).
-template <int B>
-inline void CopyBlock(CDirectDrawSurface* dst, const CDirectDrawSurface* src, int dx, int dy,
-                      int sx, int sy, int cols, int rows) {
-  if (cols == 2 && rows == 2) {
-    // The common case, with sizes the compiler can see.
-    std::memcpy(dst->Row(dy) + dx * B, src->Row(sy) + sx * B, 2 * B);
-    std::memcpy(dst->Row(dy + 1) + dx * B, src->Row(sy + 1) + sx * B, 2 * B);
-    return;
-  }
-  std::memcpy(dst->Row(dy) + dx * B, src->Row(sy) + sx * B, static_cast<size_t>(cols) * B);
-  if (rows > 1)
-    std::memcpy(dst->Row(dy + 1) + dx * B, src->Row(sy + 1) + sx * B, static_cast<size_t>(cols) * B);
-}
-
 // Runs fn.template operator()<B>() for the surface's bytes per pixel.
 template <typename Fn>
 void ForPixelSize(const CDirectDrawSurface* s, Fn&& fn) {
@@ -181,15 +165,37 @@ void CWaterTransition::RippleRows(CDirectDrawSurface* dst, const CDirectDrawSurf
   // The amplitude is the same for the whole frame: one sideways move per sine value.
   int shift[256];
   for (int v = 0; v < 256; ++v) shift[v] = Shift(v, a);
+  const int* sine = sine_.data();
+  const int whole = width_ / 2, last = width_ - 2;
+  // The source column of block i, from the left edge of its block.
+  auto from = [&](const uint16_t* dist, int i) {
+    const int s = sine[static_cast<unsigned>(dist[i] / 2 * 32 + wave) & 1023u];
+    return std::clamp(2 * i + shift[s], 0, last);
+  };
   ForPixelSize(dst, [&]<int B>() {
     for (int y = y0; y < y1; y += 2) {
-      const int rows = std::min(2, y1 - y);
       const uint16_t* dist = distances_.Row(y / 2);
-      for (int x = 0; x < width_; x += 2) {
-        const int phase = dist[x / 2] / 2 * 32;
-        const int s = sine_[static_cast<unsigned>(phase + wave) & 1023u];
-        const int xs = std::clamp(x + shift[s], 0, width_ - 2);
-        CopyBlock<B>(dst, src, x, y, xs, y - srcTop, std::min(2, width_ - x), rows);
+      // The rows' addresses once per block row; the copies have sizes the compiler sees.
+      uint8_t* out0 = dst->Row(y);
+      const uint8_t* in0 = src->Row(y - srcTop);
+      if (y1 - y >= 2) {
+        uint8_t* out1 = dst->Row(y + 1);
+        const uint8_t* in1 = src->Row(y + 1 - srcTop);
+        for (int i = 0; i < whole; ++i) {
+          const ptrdiff_t to = static_cast<ptrdiff_t>(2 * i) * B, at = static_cast<ptrdiff_t>(from(dist, i)) * B;
+          std::memcpy(out0 + to, in0 + at, 2 * B);
+          std::memcpy(out1 + to, in1 + at, 2 * B);
+        }
+        if (whole * 2 < width_) {
+          const ptrdiff_t to = static_cast<ptrdiff_t>(2 * whole) * B, at = static_cast<ptrdiff_t>(from(dist, whole)) * B;
+          std::memcpy(out0 + to, in0 + at, B);
+          std::memcpy(out1 + to, in1 + at, B);
+        }
+      } else {
+        for (int i = 0; i < whole; ++i)
+          std::memcpy(out0 + static_cast<ptrdiff_t>(2 * i) * B, in0 + static_cast<ptrdiff_t>(from(dist, i)) * B, 2 * B);
+        if (whole * 2 < width_)
+          std::memcpy(out0 + static_cast<ptrdiff_t>(2 * whole) * B, in0 + static_cast<ptrdiff_t>(from(dist, whole)) * B, B);
       }
     }
   });
