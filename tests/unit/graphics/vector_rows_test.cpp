@@ -96,6 +96,10 @@ std::vector<Case> Cases() {
   cases.push_back({"BltScaledAlpha unscaled, clipped", [](CDirectDrawSurface& d, CDirectDrawSurface& s, const CGrayMap&) {
                      d.BltScaledAlpha(3, 1, &s, 1024);
                    }});
+  // Doubled from an even column, cut at the right and the bottom.
+  cases.push_back({"BltScaledAlpha doubled, clipped right", [](CDirectDrawSurface& d, CDirectDrawSurface& s, const CGrayMap&) {
+                     d.BltScaledAlpha(2, 1, &s, 2048);
+                   }});
   return cases;
 }
 
