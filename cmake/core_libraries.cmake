@@ -6,7 +6,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
-set(KRV_CORE_PKG_MODULES freetype2 fontconfig vorbisfile vorbisenc vorbis ogg libmpg123 sndfile soxr)
+set(KRV_CORE_PKG_MODULES freetype2 fontconfig vorbisfile vorbisenc vorbis ogg libmpg123 libmpeg2 sndfile soxr)
 set(KRV_FFMPEG_PKG_MODULES libavformat libavcodec libswscale libswresample libavutil)
 foreach(mod ${KRV_CORE_PKG_MODULES} ${KRV_FFMPEG_PKG_MODULES} pixman-1)
   string(MAKE_C_IDENTIFIER "${mod}" var)

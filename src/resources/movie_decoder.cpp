@@ -4,11 +4,23 @@
 
 #include "base/log.h"
 #include "resources/movie_module.h"
+#include "resources/mpeg/mpeg_movie.h"
 
 CMovieDecoder::CMovieDecoder() = default;
 CMovieDecoder::~CMovieDecoder() { Close(); }
 
 int CMovieDecoder::Open(const std::string& path) {
+  // A program stream is decoded here; whatever the built-in decoder refuses goes to the module.
+  auto builtIn = std::make_unique<CMpegMovie>();
+  const int builtInResult = builtIn->Open(path);
+  if (builtInResult == kMovieOpened || builtInResult == kMovieNotFound) {
+    Close();
+    if (builtInResult == kMovieNotFound) return kMovieNotFound;
+    builtIn_ = std::move(builtIn);
+    stream_ = builtIn_.get();
+    return kMovieOpened;
+  }
+  builtIn.reset();
   // The module is taken before the movie open now lets it go, so that opening one movie after
   // another does not unload and load it again in between.
   CMovieModule& module = ProgramMovieModule();
@@ -18,7 +30,9 @@ int CMovieDecoder::Open(const std::string& path) {
   if (!entry) {
     g_log.Printf("%s cannot be played: %s", path.c_str(), why.c_str());
     std::fprintf(stderr, "mirasol: %s cannot be played: %s\n", path.c_str(), why.c_str());
-    return kMovieNotFound;
+    // A program stream the built-in decoder refused keeps its reason; any other file is one
+    // that cannot be read without the module.
+    return builtInResult == kMovieOpenFailed ? kMovieNotFound : builtInResult;
   }
   IMovieStream* stream = entry->create();
   const int opened = stream ? stream->Open(path) : kMovieNoDecoder;
@@ -35,6 +49,11 @@ int CMovieDecoder::Open(const std::string& path) {
 
 void CMovieDecoder::Close() {
   if (!stream_) return;
+  if (builtIn_) {
+    builtIn_.reset();
+    stream_ = nullptr;
+    return;
+  }
   entry_->destroy(stream_);
   stream_ = nullptr;
   entry_ = nullptr;

@@ -1,17 +1,21 @@
-// A movie file decoded by the movie module (FFmpeg, loaded on the first Open; see
-// movie_module.h): its pictures, converted (and scaled when asked) into pixel rows of a surface
-// format, and its sound as 44100 Hz 16-bit stereo PCM. The file is opened by us and handed to
-// FFmpeg as bytes, so a name can never reach a protocol or another file. Damaged data is skipped;
-// a file that keeps failing ends. Without a loadable module every Open answers kMovieNotFound and
-// leaves the reason in the log.
+// A movie file: its pictures, converted (and scaled when asked) into pixel rows of a surface
+// format, and its sound as 44100 Hz 16-bit stereo PCM. MPEG program streams are decoded by the
+// runtime itself (resources/mpeg/); every other file, and a program stream the built-in decoder
+// refuses, goes to the movie module (FFmpeg, loaded on the first such Open; see movie_module.h).
+// The file is opened by us and handed to FFmpeg as bytes, so a name can never reach a protocol or
+// another file. Damaged data is skipped; a file that keeps failing ends. Without a loadable module
+// such a file fails to open (kMovieNotFound, or the built-in decoder's reason for a program
+// stream) and the reason is left in the log.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "resources/movie_stream.h"
 
 class CMovieModule;
+class CMpegMovie;
 
 class CMovieDecoder {
  public:
@@ -54,4 +58,5 @@ class CMovieDecoder {
   CMovieModule* module_ = nullptr;
   const MovieModuleEntry* entry_ = nullptr;
   IMovieStream* stream_ = nullptr;
+  std::unique_ptr<CMpegMovie> builtIn_;  // the stream when it is decoded built in
 };

@@ -7,6 +7,10 @@
 
 #include "resources/movie_encoder.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace movie_test {
 
 bool MakeMovie(const std::string& path, int w, int h, int fps, const std::vector<ColourRun>& runs, double toneHz,
@@ -39,6 +43,34 @@ bool MakeMovie(const std::string& path, int w, int h, int fps, const std::vector
 
 bool MakeColourMovie(const std::string& path) {
   return MakeMovie(path, 320, 240, 30, {{255, 0, 0, 15}, {0, 255, 0, 15}, {0, 0, 255, 15}}, 441, 1500);
+}
+
+bool RemuxToTransportStream(const std::string& from, const std::string& to) {
+  AVFormatContext* in = nullptr;
+  AVFormatContext* out = nullptr;
+  bool ok = avformat_open_input(&in, ("file:" + from).c_str(), nullptr, nullptr) == 0 &&
+            avformat_find_stream_info(in, nullptr) >= 0 &&
+            avformat_alloc_output_context2(&out, nullptr, "mpegts", nullptr) >= 0;
+  for (unsigned i = 0; ok && i < in->nb_streams; ++i) {
+    AVStream* s = avformat_new_stream(out, nullptr);
+    ok = s && avcodec_parameters_copy(s->codecpar, in->streams[i]->codecpar) >= 0;
+    if (ok) s->codecpar->codec_tag = 0;
+  }
+  ok = ok && avio_open(&out->pb, ("file:" + to).c_str(), AVIO_FLAG_WRITE) >= 0 &&
+       avformat_write_header(out, nullptr) >= 0;
+  AVPacket* packet = ok ? av_packet_alloc() : nullptr;
+  while (ok && packet && av_read_frame(in, packet) >= 0) {
+    av_packet_rescale_ts(packet, in->streams[packet->stream_index]->time_base,
+                         out->streams[packet->stream_index]->time_base);
+    ok = av_interleaved_write_frame(out, packet) >= 0;
+  }
+  ok = ok && packet && av_write_trailer(out) >= 0;
+  av_packet_free(&packet);
+  if (out && out->pb) avio_closep(&out->pb);
+  avformat_free_context(out);
+  avformat_close_input(&in);
+  if (!ok) ADD_FAILURE() << "cannot remux " << from;
+  return ok;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {

@@ -33,6 +33,9 @@ bool MakeMovie(const std::string& path, int w, int h, int fps, const std::vector
                int toneMs);
 // The three colours of 500 ms each at 30 fps, 320 × 240, with a 441 Hz tone of 1500 ms.
 bool MakeColourMovie(const std::string& path);
+// The same movie moved into an MPEG transport stream (the coded pictures and sound copied as
+// they are): a file that only the movie module plays.
+bool RemuxToTransportStream(const std::string& from, const std::string& to);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -1,6 +1,7 @@
-// The movie module: looked for only in absolute folders, loaded for the first movie and unloaded
-// after the last; decoding through it gives exactly what FFmpeg's decoder gives directly; a
-// missing or broken module makes a movie fail as an unreadable file does, and says why.
+// The movie module: looked for only in absolute folders, loaded for the first movie that is not a
+// program stream and unloaded after the last; decoding through it gives exactly what FFmpeg's
+// decoder gives directly; a missing or broken module makes such a movie fail as an unreadable
+// file does, and says why.
 #include "resources/movie_module.h"
 
 #include <gtest/gtest.h>
@@ -110,8 +111,9 @@ TEST_F(MovieModuleTest, TheModuleIsUnloadedWhenItsLastUserLetsItGoUnlessItIsKept
 }
 
 TEST_F(MovieModuleTest, AMovieWithoutTheModuleFailsAsAnUnreadableFileAndSaysWhy) {
-  const std::string path = dir + "/colours.mpg";
-  ASSERT_TRUE(MakeColourMovie(path));
+  const std::string stream = dir + "/colours.mpg", path = dir + "/colours.ts";
+  ASSERT_TRUE(MakeColourMovie(stream));
+  ASSERT_TRUE(RemuxToTransportStream(stream, path));
   for (const std::string& folder : {dir + "/empty", dir + "/broken"}) {
     SCOPED_TRACE(folder);
     UseMovieModuleFolder(folder);
@@ -125,6 +127,10 @@ TEST_F(MovieModuleTest, AMovieWithoutTheModuleFailsAsAnUnreadableFileAndSaysWhy)
     EXPECT_NE(logged.find(path + " cannot be played: "), std::string::npos) << logged;
     EXPECT_NE(logged.find(kMovieModuleFile), std::string::npos) << logged;
     EXPECT_NE(ProgramMovieModule().Versions().find("FFmpeg (not loaded: "), std::string::npos);
+    // A program stream needs no module.
+    CMovieDecoder builtIn;
+    EXPECT_EQ(builtIn.Open(stream), kMovieOpened);
+    EXPECT_TRUE(builtIn.HasSound());
   }
   // Once the module can be had the same movie plays.
   UseMovieModuleFolder(TestBuildFolder());
@@ -132,11 +138,36 @@ TEST_F(MovieModuleTest, AMovieWithoutTheModuleFailsAsAnUnreadableFileAndSaysWhy)
   EXPECT_EQ(d.Open(path), kMovieOpened);
 }
 
+// A program stream is decoded without the module ever being loaded; another file loads it.
+TEST_F(MovieModuleTest, OnlyMoviesThatAreNotProgramStreamsLoadTheModule) {
+  const std::string stream = dir + "/colours.mpg", other = dir + "/colours.ts";
+  ASSERT_TRUE(MakeColourMovie(stream));
+  ASSERT_TRUE(RemuxToTransportStream(stream, other));
+  UseMovieModuleFolder(dir + "/empty");
+  UseMovieModuleFolder(TestBuildFolder());
+  const std::string file = std::string("/") + kMovieModuleFile;
+  ASSERT_FALSE(Mapped(file));
+  {
+    CMovieDecoder d;
+    ASSERT_EQ(d.Open(stream), kMovieOpened);
+    EXPECT_EQ(d.Width(), 320);
+    while (d.NextPicture()) {
+    }
+    EXPECT_FALSE(ProgramMovieModule().IsLoaded());
+    EXPECT_FALSE(Mapped(file));
+    ASSERT_EQ(d.Open(other), kMovieOpened);
+    EXPECT_EQ(d.Width(), 320);
+    EXPECT_TRUE(Mapped(file));
+  }
+  EXPECT_EQ(ProgramMovieModule().IsLoaded(), !ProgramMovieModule().UnloadsWhenUnused());
+}
+
 // Every picture (times and converted bytes) and every sound sample, through the module and
 // through FFmpeg's decoder directly.
 TEST_F(MovieModuleTest, AMoviePlaysThroughTheModuleExactlyAsTheDecoderDecodesIt) {
-  const std::string path = dir + "/m.mpg";
-  ASSERT_TRUE(MakeMovie(path, 160, 120, 25, {{255, 0, 0, 5}, {0, 255, 0, 5}, {20, 40, 200, 5}}, 441, 600));
+  const std::string stream = dir + "/m.mpg", path = dir + "/m.ts";
+  ASSERT_TRUE(MakeMovie(stream, 160, 120, 25, {{255, 0, 0, 5}, {0, 255, 0, 5}, {20, 40, 200, 5}}, 441, 600));
+  ASSERT_TRUE(RemuxToTransportStream(stream, path));
   UseMovieModuleFolder(dir + "/empty");
   UseMovieModuleFolder(TestBuildFolder());
   EXPECT_FALSE(ProgramMovieModule().IsLoaded());
@@ -179,10 +210,12 @@ TEST_F(MovieModuleTest, AMoviePlaysThroughTheModuleExactlyAsTheDecoderDecodesIt)
   EXPECT_EQ(ProgramMovieModule().IsLoaded(), !ProgramMovieModule().UnloadsWhenUnused());
 }
 
-// The players themselves: without the module a movie shows the not-found message and the story
-// goes on; with it the same movie plays.
+// The players themselves: without the module a movie the runtime cannot decode itself shows the
+// not-found message and the story goes on; with it the same movie plays. A program stream plays
+// either way.
 TEST_F(MovieTest, WithoutTheMovieModuleAMovieIsNotFoundAndTheStoryGoesOn) {
   ASSERT_TRUE(MakeColourMovie(MoviePath("colours.mpg")));
+  ASSERT_TRUE(RemuxToTransportStream(MoviePath("colours.mpg"), MoviePath("transport.mpg")));
   const std::string empty = dir + "/no-module";
   ASSERT_TRUE(MakeDirectory(empty));
   for (int format : {kFormat8888, 0}) {
@@ -190,16 +223,20 @@ TEST_F(MovieTest, WithoutTheMovieModuleAMovieIsNotFoundAndTheStoryGoesOn) {
     Start(format);
     UseMovieModuleFolder(empty);
     host.boxes.clear();
-    EXPECT_EQ(movies->Play("colours.mpg"), 0);
+    EXPECT_EQ(movies->Play("transport.mpg"), 0);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].first, format ? "ERROR" : "ERROR.Mci");
     EXPECT_EQ(host.boxes[0].second, std::string(CMoviePlayer::kNotFoundText));
     EXPECT_FALSE(waiter.waiting);
     EXPECT_FALSE(movies->Playing());
     EXPECT_EQ(draw->moviePresenting, 0);
-    UseMovieModuleFolder(TestBuildFolder());
     host.boxes.clear();
     EXPECT_EQ(movies->Play("colours.mpg"), 1);
+    EXPECT_TRUE(host.boxes.empty());
+    RunFor(2000);
+    EXPECT_FALSE(movies->Playing());
+    UseMovieModuleFolder(TestBuildFolder());
+    EXPECT_EQ(movies->Play("transport.mpg"), 1);
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_TRUE(movies->Playing());
     RunFor(2000);
