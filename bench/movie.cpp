@@ -1,7 +1,8 @@
 // Movie cost: decoding one 800 × 600 picture of an MPEG-1 movie and showing it, as the players do
 // every frame: the decoder's next picture, its conversion into a surface in the back buffer's
 // format (unscaled for the DS-style player; scaled from 640 × 480 for the MCI-style one), and the
-// hand-over of the surface to the headless host.
+// hand-over of the surface to the headless host. The players' decoder (CMovieDecoder) decodes
+// these program streams built in; the Ffmpeg benchmarks do the same through FFmpeg's decoder.
 //
 //   bench_movie --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include "graphics/surface.h"
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
+#include "resources/ffmpeg/ffmpeg_movie.h"
 #include "resources/movie_decoder.h"
 #include "resources/movie_encoder.h"
 #include "resources/movie_module.h"
@@ -64,13 +66,14 @@ std::string MakeMovie(int w, int h) {
   return path;
 }
 
+template <class Decoder>
 void ShowPicture(benchmark::State& state, int movieWidth, int movieHeight, int format, MoviePixels layout) {
   static HeadlessHost host;
   const std::string path = MakeMovie(movieWidth, movieHeight);
   CDirectDrawSurface surface;
   surface.CreateInFormat(800, 600, CDirectDrawSurface::kCapsSystemMemory, format);
   FindMovieModule();
-  CMovieDecoder decoder;
+  Decoder decoder;
   auto reopen = [&] {
     if (decoder.Open(path) != kMovieOpened || !decoder.SetOutput(800, 600, layout)) {
       state.SkipWithError("the movie cannot be opened");
@@ -100,16 +103,24 @@ void ShowPicture(benchmark::State& state, int movieWidth, int movieHeight, int f
   std::remove(path.c_str());
 }
 
-void BM_DsPicture800x600(benchmark::State& state) {
+template <class Decoder>
+void DsPicture800x600(benchmark::State& state) {
   const int format = int(state.range(0));
-  ShowPicture(state, 800, 600, format, format == kFormat565 ? MoviePixels::kRgb565 : MoviePixels::kBgrx32);
+  ShowPicture<Decoder>(state, 800, 600, format, format == kFormat565 ? MoviePixels::kRgb565 : MoviePixels::kBgrx32);
 }
+void BM_DsPicture800x600(benchmark::State& state) { DsPicture800x600<CMovieDecoder>(state); }
+void BM_FfmpegDsPicture800x600(benchmark::State& state) { DsPicture800x600<CFfmpegMovie>(state); }
 BENCHMARK(BM_DsPicture800x600)->Arg(kFormat8888)->Arg(kFormat565)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegDsPicture800x600)->Arg(kFormat8888)->Arg(kFormat565)->Unit(benchmark::kMillisecond);
 
 void BM_MciPictureScaledFrom640x480(benchmark::State& state) {
-  ShowPicture(state, 640, 480, kFormatDib, MoviePixels::kBgr24);
+  ShowPicture<CMovieDecoder>(state, 640, 480, kFormatDib, MoviePixels::kBgr24);
+}
+void BM_FfmpegMciPictureScaledFrom640x480(benchmark::State& state) {
+  ShowPicture<CFfmpegMovie>(state, 640, 480, kFormatDib, MoviePixels::kBgr24);
 }
 BENCHMARK(BM_MciPictureScaledFrom640x480)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegMciPictureScaledFrom640x480)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,7 +34,7 @@ max_len() {
   case $1 in
     fuzz_read_flags) echo 120000 ;;   # a valid file is at least 100004 bytes
     fuzz_save_file) echo 130000 ;;    # a save file is 122548 bytes
-    fuzz_movie) echo 262144 ;;
+    fuzz_movie | fuzz_mpeg) echo 262144 ;;
     fuzz_system_data) echo 27000 ;;
     fuzz_sound | fuzz_bmp) echo 65536 ;;
     fuzz_key_value) echo 4096 ;;
@@ -54,7 +54,7 @@ family() {
     fuzz_system_data) echo system.dat ;;
     fuzz_sound) echo sound ;;
     fuzz_save_file) echo save-files ;;
-    fuzz_movie) echo movies ;;
+    fuzz_movie | fuzz_mpeg) echo movies ;;
     *) echo "${1#fuzz_}" ;;
   esac
 }
@@ -70,6 +70,7 @@ need() {
     fuzz_sound) echo 18 ;;
     fuzz_script) echo 13 ;;
     fuzz_movie) echo 14 ;;
+    fuzz_mpeg) echo 4 ;;
     fuzz_row_tables | fuzz_key_value) echo 3 ;;
     fuzz_archive | fuzz_save_file | fuzz_read_flags) echo 2 ;;
     *) echo 1 ;;

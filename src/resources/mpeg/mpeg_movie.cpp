@@ -27,7 +27,18 @@ struct CMpegMovie::State {
   std::unique_ptr<CMpegSound> sound;
   uint32_t frameMs = 33;
 
-  YuvPicture current, kept, next;
+  // Three pictures: the current one, the kept one (often the same) and the one being decoded,
+  // so that keeping a picture copies nothing.
+  YuvPicture pictures[3];
+  int current = 0, kept = -1;
+
+  int Spare() const {
+    for (int i = 0; i < 3; ++i)
+      if (i != current && i != kept) return i;
+    return 0;  // not reached: current and kept are two of the three at most
+  }
+  const YuvPicture& Current() const { return pictures[current]; }
+
   bool anyPicture = false;
   uint32_t pictureMs = 0;
   bool hasOrigin = false;
@@ -52,8 +63,8 @@ struct CMpegMovie::State {
   // in the stream's clock so that rates like 24/s do not drift by rounding each step to ms.
   void TimePicture(uint32_t period) {
     uint32_t t = anyPicture ? pictureMs + frameMs : 0;
-    bool stamped = current.hasPts;
-    int64_t ts = current.pts;
+    bool stamped = Current().hasPts;
+    int64_t ts = Current().pts;
     if (!stamped && hasOrigin && period != 0) {
       stamped = true;
       ts = lastTs + (int64_t(period) * kClock + kPeriodClock / 2) / kPeriodClock;
@@ -110,7 +121,7 @@ int CMpegMovie::Open(const std::string& path) {
     s->sound = std::make_unique<CMpegSound>(s->fd, st.st_size, contents.audioId);
     if (!s->sound->Usable()) s->sound.reset();
   }
-  if (!s->video->Next(s->current)) return s->video->Unsupported() ? kMovieNoDecoder : kMovieNoPicture;
+  if (!s->video->Next(s->pictures[s->current])) return s->video->Unsupported() ? kMovieNoDecoder : kMovieNoPicture;
   if (const uint32_t period = s->video->FramePeriod(); period != 0)
     s->frameMs = uint32_t(std::clamp<int64_t>((int64_t(period) * 1000 + kPeriodClock / 2) / kPeriodClock, 1, 1000));
   s->TimePicture(s->video->FramePeriod());
@@ -121,15 +132,15 @@ int CMpegMovie::Open(const std::string& path) {
 void CMpegMovie::Close() { s_.reset(); }
 bool CMpegMovie::IsOpen() const { return s_ != nullptr; }
 
-int CMpegMovie::Width() const { return s_ ? s_->current.width : 0; }
-int CMpegMovie::Height() const { return s_ ? s_->current.height : 0; }
+int CMpegMovie::Width() const { return s_ ? s_->Current().width : 0; }
+int CMpegMovie::Height() const { return s_ ? s_->Current().height : 0; }
 uint32_t CMpegMovie::FrameMs() const { return s_ ? s_->frameMs : 33; }
 bool CMpegMovie::HasSound() const { return s_ && s_->sound; }
 uint32_t CMpegMovie::PictureTimeMs() const { return s_ ? s_->pictureMs : 0; }
 
 bool CMpegMovie::SetOutput(int width, int height, MoviePixels layout) {
   if (!s_) return false;
-  if (!s_->converter.Configure(s_->current.width, s_->current.height, width, height, layout)) return false;
+  if (!s_->converter.Configure(s_->Current().width, s_->Current().height, width, height, layout)) return false;
   s_->outWidth = width, s_->outHeight = height, s_->layout = layout;
   return true;
 }
@@ -137,8 +148,9 @@ bool CMpegMovie::SetOutput(int width, int height, MoviePixels layout) {
 bool CMpegMovie::NextPicture() {
   if (!s_) return false;
   // The current picture stays when the next one cannot be had.
-  if (!s_->video->Next(s_->next)) return false;
-  std::swap(s_->current, s_->next);
+  const int next = s_->Spare();
+  if (!s_->video->Next(s_->pictures[next])) return false;
+  s_->current = next;
   s_->TimePicture(s_->video->FramePeriod());
   return true;
 }
@@ -148,11 +160,13 @@ void CMpegMovie::KeepPicture() {
 }
 
 void CMpegMovie::ConvertPicture(uint8_t* pixels, int pitch) {
-  if (!s_ || !pixels || !s_->converter.Configured() || s_->kept.width <= 0) return;
+  if (!s_ || !pixels || !s_->converter.Configured() || s_->kept < 0) return;
   State& s = *s_;
-  if (!s.converter.Fits(s.kept) && !s.converter.Configure(s.kept.width, s.kept.height, s.outWidth, s.outHeight, s.layout))
+  const YuvPicture& kept = s.pictures[s.kept];
+  if (kept.width <= 0) return;
+  if (!s.converter.Fits(kept) && !s.converter.Configure(kept.width, kept.height, s.outWidth, s.outHeight, s.layout))
     return;
-  s.converter.Convert(s.kept, pixels, pitch);
+  s.converter.Convert(kept, pixels, pitch);
 }
 
 size_t CMpegMovie::ReadSound(int16_t* out, size_t frames) {

@@ -1,9 +1,12 @@
 // MPEG-1 and MPEG-2 video decoded by libmpeg2 from the payloads of one program-stream video
 // stream, picture by picture in display order, each copied into planes of our own so that it
-// outlives the decoder's reuse of its frame buffers. Only 4:2:0 pictures are decoded, and only
-// those of the first sequence's size.
+// outlives the decoder's reuse of its frame buffers. The frame buffers are ours too, made once for
+// the first sequence and kept until the end, so that whatever a damaged stream makes the decoder
+// do, a picture it points at is memory we hold. Only 4:2:0 pictures are decoded, and only those
+// of the first sequence's size.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "resources/mpeg/program_stream.h"
@@ -23,8 +26,9 @@ struct YuvPicture {
 
 class CMpegVideo {
  public:
-  // Largest picture side decoded (MPEG-1 allows 4095, MPEG-2's main profiles far less).
-  static constexpr unsigned kMaxSide = 4096;
+  // Largest picture side decoded here (above 1080p and 2K; MPEG-1 allows up to 4095): larger
+  // movies are refused as unsupported and left to the movie module.
+  static constexpr unsigned kMaxSide = 2048;
 
   CMpegVideo(int fd, int64_t size, int streamId);
   ~CMpegVideo();
@@ -41,8 +45,19 @@ class CMpegVideo {
   bool Ended() const { return ended_; }
 
  private:
+  // One frame buffer the decoder draws into.
+  struct Frame {
+    std::vector<uint8_t> planes[3];
+    uint8_t* pointers[3] = {};
+    bool used = false;
+  };
+  static constexpr int kFrames = 4;
+
   bool Feed();
-  void Copy(YuvPicture& out) const;
+  bool StartSequence();
+  void GiveFrame();
+  Frame* Ours(const void* id);
+  void Copy(const Frame& frame, YuvPicture& out) const;
 
   CProgramStreamReader reader_;
   int streamId_;
@@ -53,4 +68,6 @@ class CMpegVideo {
   bool unsupported_ = false;
   uint32_t framePeriod_ = 0;
   unsigned codedWidth_ = 0, codedHeight_ = 0;
+  std::unique_ptr<Frame> frames_[kFrames];
+  int nextFrame_ = 0;
 };

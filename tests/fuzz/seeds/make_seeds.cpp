@@ -1,7 +1,9 @@
 // make_seeds GAME_DATA OUT: writes the seed corpus of every fuzz target into OUT/<target>/,
 // from the demo game's archives and from small fixtures made here, one file per seed.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <cstring>
@@ -283,6 +285,8 @@ void DemoSeeds(const std::string& data) {
   Put("system_data", "short.dat", Bytes(image.begin(), image.begin() + 300));
   SaveSeeds(memory);
   MovieSeeds(data);
+  // The built-in decoder's target starts from the same movies.
+  if (symlink("movie", (g_out + "/mpeg").c_str()) != 0 && errno != EEXIST) g_ok = false;
 }
 
 void FixtureSeeds() {
