@@ -8,61 +8,47 @@
 
 namespace {
 
-// BT.601 studio range in 16.16 fixed point, as tables per component value.
-struct YuvTables {
-  int32_t y[256], rv[256], gu[256], gv[256], bu[256];
-  uint8_t clip[1024];  // indexed by a value + 384
+// BT.601 studio range in 16.16 fixed point, as plain arithmetic on every pixel without tables or
+// branches, so that the compiler processes several pixels at once (with AVX2 where the processor
+// has it).
+#define KRV_YUV_ROW __attribute__((optimize("tree-vectorize"), target_clones("avx2", "default")))
 
-  YuvTables() {
-    for (int i = 0; i < 256; ++i) {
-      y[i] = (i - 16) * 76309 + 32768;
-      rv[i] = (i - 128) * 104597;
-      gu[i] = -(i - 128) * 25675;
-      gv[i] = -(i - 128) * 53279;
-      bu[i] = (i - 128) * 132201;
-    }
-    for (int i = 0; i < 1024; ++i) clip[i] = uint8_t(std::clamp(i - 384, 0, 255));
-  }
-};
-const YuvTables kYuv;
+inline int Clip(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+inline int Luma(int y) { return (y - 16) * 76309 + 32768; }
+inline int Red(int l, int v) { return Clip((l + 104597 * (v - 128)) >> 16); }
+inline int Green(int l, int u, int v) { return Clip((l - 25675 * (u - 128) - 53279 * (v - 128)) >> 16); }
+inline int Blue(int l, int u) { return Clip((l + 132201 * (u - 128)) >> 16); }
 
-struct Rgb {
-  uint8_t r, g, b;
-};
-
-inline Rgb ToRgb(int y, int u, int v) {
-  const int32_t l = kYuv.y[y];
-  return {kYuv.clip[((l + kYuv.rv[v]) >> 16) + 384], kYuv.clip[((l + kYuv.gu[u] + kYuv.gv[v]) >> 16) + 384],
-          kYuv.clip[((l + kYuv.bu[u]) >> 16) + 384]};
-}
-
-void RowBgr24(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, uint8_t* out) {
-  for (int x = 0; x < width; ++x, out += 3) {
-    const Rgb c = ToRgb(y[x], u[x], v[x]);
-    out[0] = c.b, out[1] = c.g, out[2] = c.r;
+KRV_YUV_ROW void RowBgr24(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, uint8_t* out) {
+  for (int x = 0; x < width; ++x) {
+    const int l = Luma(y[x]);
+    out[3 * x] = uint8_t(Blue(l, u[x]));
+    out[3 * x + 1] = uint8_t(Green(l, u[x], v[x]));
+    out[3 * x + 2] = uint8_t(Red(l, v[x]));
   }
 }
 
-void RowBgrx32(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, uint8_t* out) {
-  for (int x = 0; x < width; ++x, out += 4) {
-    const Rgb c = ToRgb(y[x], u[x], v[x]);
-    out[0] = c.b, out[1] = c.g, out[2] = c.r, out[3] = 0;
+KRV_YUV_ROW void RowBgrx32(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, uint8_t* out) {
+  for (int x = 0; x < width; ++x) {
+    const int l = Luma(y[x]);
+    const uint32_t p = uint32_t(Blue(l, u[x])) | uint32_t(Green(l, u[x], v[x])) << 8 | uint32_t(Red(l, v[x])) << 16;
+    std::memcpy(out + 4 * x, &p, 4);
   }
 }
 
-void RowRgb565(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, uint8_t* out) {
-  for (int x = 0; x < width; ++x, out += 2) {
-    const Rgb c = ToRgb(y[x], u[x], v[x]);
-    const unsigned p = unsigned(c.r >> 3) << 11 | unsigned(c.g >> 2) << 5 | unsigned(c.b >> 3);
-    out[0] = uint8_t(p), out[1] = uint8_t(p >> 8);
+KRV_YUV_ROW void RowRgb565(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, uint8_t* out) {
+  for (int x = 0; x < width; ++x) {
+    const int l = Luma(y[x]);
+    const uint16_t p = uint16_t((Red(l, v[x]) >> 3) << 11 | (Green(l, u[x], v[x]) >> 2) << 5 | Blue(l, u[x]) >> 3);
+    std::memcpy(out + 2 * x, &p, 2);
   }
 }
 
-void RowRgb555(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, uint8_t* out) {
-  for (int x = 0; x < width; ++x, out += 2) {
-    const Rgb c = ToRgb(y[x], u[x], v[x]);
-    const unsigned p = unsigned(c.r >> 3) << 10 | unsigned(c.g >> 3) << 5 | unsigned(c.b >> 3);
-    out[0] = uint8_t(p), out[1] = uint8_t(p >> 8);
+KRV_YUV_ROW void RowRgb555(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, uint8_t* out) {
+  for (int x = 0; x < width; ++x) {
+    const int l = Luma(y[x]);
+    const uint16_t p = uint16_t((Red(l, v[x]) >> 3) << 10 | (Green(l, u[x], v[x]) >> 3) << 5 | Blue(l, u[x]) >> 3);
+    std::memcpy(out + 2 * x, &p, 2);
   }
 }
 
@@ -90,7 +76,8 @@ CYuvConverter::Filter CYuvConverter::MakeFilter(int sourceSize, int outSize, boo
   // The triangle's half width in source samples: one when enlarging, an output pixel's footprint
   // when reducing.
   const double radius = std::max(1.0, double(sourceSize) / outSize / (chroma ? 2.0 : 1.0));
-  f.size = std::min(int(std::ceil(2 * radius)) + 1, samples);
+  const bool enlarging = radius <= 1.0;
+  f.size = std::min(enlarging ? 2 : int(std::ceil(2 * radius)) + 1, samples);
   f.weights.resize(size_t(outSize) * size_t(f.size));
   std::vector<double> w(size_t(f.size));
   for (int i = 0; i < outSize; ++i) {
@@ -99,7 +86,7 @@ CYuvConverter::Filter CYuvConverter::MakeFilter(int sourceSize, int outSize, boo
     double centre = (i + 0.5) * sourceSize / outSize - 0.5;
     if (chroma) centre = (centre - 0.5) / 2;
     centre = std::clamp(centre, 0.0, double(samples - 1));
-    int first = int(std::floor(centre - radius)) + 1;
+    int first = enlarging ? int(std::floor(centre)) : int(std::floor(centre - radius)) + 1;
     first = std::clamp(first, 0, samples - f.size);
     double sum = 0;
     for (int k = 0; k < f.size; ++k) {
@@ -150,6 +137,12 @@ bool CYuvConverter::Fits(const YuvPicture& p) const {
 
 void CYuvConverter::FilterRows(const uint8_t* first, size_t pitch, const int* weights, int taps, int width,
                                uint8_t* out) {
+  if (taps == 2) {
+    const uint8_t* second = first + pitch;
+    const int a = weights[0], b = weights[1];
+    for (int x = 0; x < width; ++x) out[x] = uint8_t((first[x] * a + second[x] * b + 128) >> 8);
+    return;
+  }
   for (int x = 0; x < width; ++x) {
     int sum = 128;
     for (int k = 0; k < taps; ++k) sum += first[size_t(k) * pitch + size_t(x)] * weights[k];
@@ -160,6 +153,18 @@ void CYuvConverter::FilterRows(const uint8_t* first, size_t pitch, const int* we
 void CYuvConverter::FilterColumns(const uint8_t* row, const Filter& f, uint8_t* out) {
   const size_t n = f.start.size();
   const int taps = f.size;
+  if (taps == 1) {
+    // Unscaled: each sample as it is (chroma: each shared by two pixels).
+    for (size_t x = 0; x < n; ++x) out[x] = row[f.start[x]];
+    return;
+  }
+  if (taps == 2) {
+    for (size_t x = 0; x < n; ++x) {
+      const uint8_t* from = row + f.start[x];
+      out[x] = uint8_t((from[0] * f.weights[2 * x] + from[1] * f.weights[2 * x + 1] + 128) >> 8);
+    }
+    return;
+  }
   for (size_t x = 0; x < n; ++x) {
     const uint8_t* from = row + f.start[x];
     const int* w = &f.weights[x * size_t(taps)];

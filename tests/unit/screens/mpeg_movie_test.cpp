@@ -345,6 +345,12 @@ TEST_F(MpegMovieTest, WhatTheBuiltInDecoderRefusesGoesToTheModule) {
   int pictures = 1;
   while (d.NextPicture()) ++pictures;
   EXPECT_EQ(pictures, 10);
+  // Pictures wider than the built-in decoder takes.
+  const std::string wide = dir + "/wide.mpg";
+  ASSERT_TRUE(MakeBusyMovie(wide, 2080, 32, 25, 4, 0));
+  EXPECT_EQ(builtIn.Open(wide), kMovieNoDecoder);
+  ASSERT_EQ(d.Open(wide), kMovieOpened);
+  EXPECT_EQ(d.Width(), 2080);
   EXPECT_EQ(d.Open(junk), kMovieNoDecoder);
   EXPECT_FALSE(d.IsOpen());
 }
