@@ -110,7 +110,8 @@ void CMpegVideo::Copy(const Frame& frame, YuvPicture& out) const {
   }
   const mpeg2_picture_t* picture = info->display_picture;
   out.hasPts = picture && (picture->flags & PIC_FLAG_TAGS);
-  out.pts = out.hasPts ? (int64_t(picture->tag2) << 32 | picture->tag) : 0;
+  // Times are 33 bits; the tag's two halves carry nothing else.
+  out.pts = out.hasPts ? (int64_t(picture->tag2 & 1) << 32 | picture->tag) : 0;
 }
 
 bool CMpegVideo::Next(YuvPicture& out) {
