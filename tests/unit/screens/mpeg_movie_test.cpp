@@ -105,10 +105,12 @@ Rgb8 ToRgb8(const std::vector<uint8_t>& bytes, MoviePixels layout, int width, in
 
 // The mean per-channel difference of the rows [y0, y1) with the first picture moved by (dx, dy).
 double MeanDifference(const Rgb8& a, const Rgb8& b, int y0, int y1, int dx = 0, int dy = 0) {
+  // A margin as wide as the move, so that every pixel compared is inside both.
+  const int m = std::max({1, std::abs(dx), std::abs(dy)});
   double sum = 0;
   size_t n = 0;
-  for (int y = std::max(y0, 1); y < std::min(y1, a.height - 1); ++y)
-    for (int x = 1; x < a.width - 1; ++x)
+  for (int y = std::max(y0, m); y < std::min(y1, a.height - m); ++y)
+    for (int x = m; x < a.width - m; ++x)
       for (int k = 0; k < 3; ++k, ++n) sum += std::abs(a.At(x + dx, y + dy, k) - b.At(x, y, k));
   return n ? sum / double(n) : 0;
 }
