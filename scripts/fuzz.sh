@@ -70,7 +70,6 @@ need() {
     fuzz_sound) echo 18 ;;
     fuzz_script) echo 13 ;;
     fuzz_movie) echo 14 ;;
-    fuzz_mpeg) echo 4 ;;
     fuzz_row_tables | fuzz_key_value) echo 3 ;;
     fuzz_archive | fuzz_save_file | fuzz_read_flags) echo 2 ;;
     *) echo 1 ;;

@@ -71,6 +71,7 @@ CYuvConverter::Filter CYuvConverter::MakeFilter(int sourceSize, int outSize, boo
   if (sourceSize == outSize) {
     f.weights.assign(size_t(outSize), 256);
     for (int i = 0; i < outSize; ++i) f.start[size_t(i)] = chroma ? i / 2 : i;
+    f.doubled = chroma;
     return f;
   }
   // The triangle's half width in source samples: one when enlarging, an output pixel's footprint
@@ -153,8 +154,13 @@ void CYuvConverter::FilterRows(const uint8_t* first, size_t pitch, const int* we
 void CYuvConverter::FilterColumns(const uint8_t* row, const Filter& f, uint8_t* out) {
   const size_t n = f.start.size();
   const int taps = f.size;
+  if (f.doubled) {
+    // Unscaled chroma: each sample shared by two pixels.
+    for (size_t x = 0; x + 1 < n; x += 2) out[x] = out[x + 1] = row[x / 2];
+    if (n & 1) out[n - 1] = row[n / 2];
+    return;
+  }
   if (taps == 1) {
-    // Unscaled: each sample as it is (chroma: each shared by two pixels).
     for (size_t x = 0; x < n; ++x) out[x] = row[f.start[x]];
     return;
   }

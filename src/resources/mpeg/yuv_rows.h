@@ -33,6 +33,7 @@ class CYuvConverter {
     int size = 1;
     std::vector<int> start;
     std::vector<int> weights;
+    bool doubled = false;  // unscaled chroma: sample i / 2 for output i
   };
   static Filter MakeFilter(int sourceSize, int outSize, bool chroma);
   // Rows filtered vertically: out = the rows from `first` on (pitch apart) weighted.
