@@ -8,7 +8,9 @@
 #include "resources/movie_encoder.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 }
 
 namespace movie_test {
@@ -70,6 +72,91 @@ bool RemuxToTransportStream(const std::string& from, const std::string& to) {
   avformat_free_context(out);
   avformat_close_input(&in);
   if (!ok) ADD_FAILURE() << "cannot remux " << from;
+  return ok;
+}
+
+bool WithSoundAt(const std::string& from, const std::string& to, int rate, int channels, double toneHz) {
+  AVFormatContext* in = nullptr;
+  AVFormatContext* out = nullptr;
+  AVCodecContext* coder = nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  int videoIn = -1, soundIn = -1;
+  AVStream* video = nullptr;
+  AVStream* sound = nullptr;
+  bool ok = packet && frame && avformat_open_input(&in, ("file:" + from).c_str(), nullptr, nullptr) == 0 &&
+            avformat_find_stream_info(in, nullptr) >= 0 &&
+            avformat_alloc_output_context2(&out, nullptr, "mpeg", nullptr) >= 0;
+  double seconds = 0;
+  for (unsigned i = 0; ok && i < in->nb_streams; ++i) {
+    const AVCodecParameters* p = in->streams[i]->codecpar;
+    if (p->codec_type == AVMEDIA_TYPE_VIDEO) videoIn = int(i);
+    if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+      soundIn = int(i);
+      seconds = double(in->streams[i]->duration) * av_q2d(in->streams[i]->time_base);
+    }
+  }
+  ok = ok && videoIn >= 0 && soundIn >= 0 && seconds > 0;
+  if (ok) {
+    video = avformat_new_stream(out, nullptr);
+    ok = video && avcodec_parameters_copy(video->codecpar, in->streams[videoIn]->codecpar) >= 0;
+  }
+  const AVCodec* mp2 = avcodec_find_encoder(AV_CODEC_ID_MP2);
+  if (ok && mp2 && (coder = avcodec_alloc_context3(mp2))) {
+    coder->sample_fmt = AV_SAMPLE_FMT_S16;
+    coder->sample_rate = rate;
+    av_channel_layout_default(&coder->ch_layout, channels);
+    coder->bit_rate = 128000;
+    coder->time_base = AVRational{1, rate};
+    ok = avcodec_open2(coder, mp2, nullptr) >= 0 && (sound = avformat_new_stream(out, nullptr)) &&
+         avcodec_parameters_from_context(sound->codecpar, coder) >= 0;
+    if (ok) sound->time_base = coder->time_base;
+  } else {
+    ok = false;
+  }
+  ok = ok && avio_open(&out->pb, ("file:" + to).c_str(), AVIO_FLAG_WRITE) >= 0 &&
+       avformat_write_header(out, nullptr) >= 0;
+  const auto drain = [&] {
+    while (avcodec_receive_packet(coder, packet) == 0) {
+      av_packet_rescale_ts(packet, coder->time_base, sound->time_base);
+      packet->stream_index = sound->index;
+      if (av_interleaved_write_frame(out, packet) < 0) return false;
+    }
+    return true;
+  };
+  // The sound first in the muxer's queue, then the pictures; the muxer interleaves them by time.
+  const int64_t total = int64_t(seconds * rate);
+  for (int64_t at = 0; ok && at < total; at += coder->frame_size) {
+    frame->format = AV_SAMPLE_FMT_S16;
+    frame->sample_rate = rate;
+    frame->nb_samples = coder->frame_size;
+    av_channel_layout_copy(&frame->ch_layout, &coder->ch_layout);
+    ok = av_frame_get_buffer(frame, 0) >= 0;
+    auto* samples = ok ? reinterpret_cast<int16_t*>(frame->data[0]) : nullptr;
+    for (int i = 0; ok && i < coder->frame_size; ++i)
+      for (int c = 0; c < channels; ++c)
+        samples[i * channels + c] = int16_t(8000 * std::sin(2 * M_PI * toneHz * double(at + i) / rate));
+    frame->pts = at;
+    ok = ok && avcodec_send_frame(coder, frame) >= 0 && drain();
+    av_frame_unref(frame);
+  }
+  ok = ok && avcodec_send_frame(coder, nullptr) >= 0 && drain();
+  while (ok && av_read_frame(in, packet) >= 0) {
+    if (packet->stream_index == videoIn) {
+      av_packet_rescale_ts(packet, in->streams[videoIn]->time_base, video->time_base);
+      packet->stream_index = video->index;
+      ok = av_interleaved_write_frame(out, packet) >= 0;
+    }
+    av_packet_unref(packet);
+  }
+  ok = ok && av_write_trailer(out) >= 0;
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&coder);
+  if (out && out->pb) avio_closep(&out->pb);
+  avformat_free_context(out);
+  avformat_close_input(&in);
+  if (!ok) ADD_FAILURE() << "cannot make the sound of " << from << " again";
   return ok;
 }
 

@@ -36,6 +36,10 @@ bool MakeColourMovie(const std::string& path);
 // The same movie moved into an MPEG transport stream (the coded pictures and sound copied as
 // they are): a file that only the movie module plays.
 bool RemuxToTransportStream(const std::string& from, const std::string& to);
+// The same movie with its pictures copied and its sound made again: a tone of toneHz at
+// amplitude 8000 as long as the original sound, at `rate` Hz in `channels` channels, MPEG-1
+// layer II, in a program stream again.
+bool WithSoundAt(const std::string& from, const std::string& to, int rate, int channels, double toneHz);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -216,6 +216,47 @@ TEST_F(MpegMovieTest, ItDecodesWhatFfmpegDecodes) {
   }
 }
 
+// Sound at other rates and in one channel comes out at 44100 Hz in two, at its pitch and length,
+// as FFmpeg's decode gives it.
+TEST_F(MpegMovieTest, SoundAtOtherRatesIsResampledToTheOutputRate) {
+  const std::string pictures = dir + "/pictures.mpg", path = dir + "/other_rate.mpg";
+  ASSERT_TRUE(MakeBusyMovie(pictures, 160, 120, 25, 50, 441));
+  struct Case {
+    int rate, channels;
+  } cases[] = {{22050, 1}, {48000, 2}, {32000, 1}, {44100, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channel(s)");
+    ASSERT_TRUE(WithSoundAt(pictures, path, c.rate, c.channels, 500));
+    CMpegMovie ours;
+    CFfmpegMovie theirs;
+    ASSERT_EQ(ours.Open(path), kMovieOpened);
+    ASSERT_EQ(theirs.Open(path), kMovieOpened);
+    ASSERT_TRUE(ours.HasSound());
+    const std::vector<int16_t> a = AllSound(ours), b = AllSound(theirs);
+    EXPECT_TRUE(ours.SoundEnded());
+    const size_t frames = a.size() / 2;
+    // Both resamplers keep the length to within a coder frame at the output rate.
+    EXPECT_NEAR(double(frames), double(b.size() / 2), 1152.0 * 44100 / c.rate + 64);
+    EXPECT_NEAR(double(frames), 2 * 44100.0, 3 * 1152.0 * 44100 / c.rate);
+    std::vector<int16_t> right(a.size());
+    for (size_t i = 0; i < frames; ++i) right[2 * i] = a[2 * i + 1];
+    for (const std::vector<int16_t>* channel : {&a, static_cast<const std::vector<int16_t>*>(&right)}) {
+      const ToneFacts tone = MeasureTone(*channel, frames / 4, frames / 2);
+      EXPECT_NEAR(tone.hz, 500, 10);
+      EXPECT_NEAR(tone.rms, 8000 / std::sqrt(2.0), 400);
+    }
+    // And the same samples as FFmpeg's, give or take the two resamplers' filters; FFmpeg spreads
+    // one channel over two at 3 dB less, we play it on both as loud as it is (as the game's own
+    // sounds are played).
+    const double gain = c.channels == 1 ? std::sqrt(2.0) : 1.0;
+    double difference = 0;
+    for (size_t i = frames / 4; i < frames * 3 / 4; ++i) difference += std::abs(a[2 * i] - b[2 * i] * gain);
+    EXPECT_LT(difference / double(frames / 2), c.rate == 44100 ? 2 : 8);
+    std::printf("%d Hz, %d channel(s): %zu frames (FFmpeg %zu), mean difference %.1f\n", c.rate, c.channels, frames,
+                b.size() / 2, difference / double(frames / 2));
+  }
+}
+
 // Where the packets of a well-formed program stream lie.
 struct Packet {
   size_t at, bytes;
