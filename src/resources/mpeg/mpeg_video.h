@@ -42,7 +42,6 @@ class CMpegVideo {
   uint32_t FramePeriod() const { return framePeriod_; }
   // A sequence the decoder does not support (not 4:2:0, or too large) ended the stream.
   bool Unsupported() const { return unsupported_; }
-  bool Ended() const { return ended_; }
 
  private:
   // One frame buffer the decoder draws into.

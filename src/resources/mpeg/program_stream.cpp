@@ -157,7 +157,6 @@ bool CProgramStreamReader::ReadPacket(int wanted, int& id, ProgramStreamPacket* 
 
 ProgramStreamContents CProgramStreamReader::Scan(int64_t scanBytes) {
   ProgramStreamContents c;
-  if (const uint8_t* p = Peek(14); p && LooksLikeProgramStream(p, 14)) c.mpeg2 = (p[4] & 0xC0) == 0x40;
   int id = 0;
   while (position_ < scanBytes && (c.videoId < 0 || c.audioId < 0) && ReadPacket(-1, id, nullptr)) {
     if (IsVideo(id) && c.videoId < 0) c.videoId = id;

@@ -13,7 +13,6 @@ struct ProgramStreamContents {
   int videoId = -1;       // the first video stream's id (0xE0..0xEF), -1 when none
   int audioId = -1;       // the first MPEG audio stream's id (0xC0..0xDF), -1 when none
   bool privateSound = false;  // private stream 1 packets (other sound formats) were seen
-  bool mpeg2 = false;     // the first pack header is an MPEG-2 one
 };
 
 // One PES packet's payload.
@@ -41,7 +40,6 @@ class CProgramStreamReader {
 
   // The next payload of the stream `streamId`; false at the end of the stream.
   bool Next(int streamId, ProgramStreamPacket& packet);
-  bool Ended() const { return ended_; }
 
  private:
   // Makes [position_, position_ + bytes) readable; null when the file ends before.
@@ -57,7 +55,6 @@ class CProgramStreamReader {
   int64_t size_;
   int64_t position_ = 0;
   bool ended_ = false;
-  bool mpeg2_ = false;
   std::vector<uint8_t> window_;
   int64_t windowStart_ = 0;
   size_t windowBytes_ = 0;
