@@ -207,6 +207,7 @@ template <int F, ScaleMode M>
 void MaskedRowVector(uint8_t* out, const uint8_t* in, const uint8_t* m, int w) {
   constexpr int B = kBytes<F>;
   constexpr int kVectors = B;  // sixteen pixels fill B vectors
+  static_assert(B == 2 || B == 4, "24-bit rows have a loop of their own");
   int x = 0;
   for (; x + 16 <= w; x += 16) {
     const __m128i take = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x)), _mm_setzero_si128());
@@ -261,7 +262,7 @@ template <int F, ScaleMode M>
 MaskedRowFn PickMaskedRow() {
   if (!IsMmxEnabled()) return MaskedRowScalar<F, M>;
   if constexpr (F == kFormat888) return HasSsse3() ? MaskedRow888Ssse3<M> : MaskedRowScalar<F, M>;
-  return MaskedRowVector<F, M>;
+  else return MaskedRowVector<F, M>;
 }
 
 // Nearest-neighbour scaling: the source column of every destination column is found once per
