@@ -326,6 +326,20 @@ TEST_F(MpegMovieTest, DamagedStreamsAreRefusedOrEndCleanly) {
     for (size_t i = 2; i < packs.size(); i += 3) std::fill(b.begin() + long(packs[i]) + 4, b.begin() + long(packs[i]) + 12, 0);
     return b;
   };
+  // Every video packet's time at the largest a 33-bit field holds (its marker bits kept).
+  const auto latestTimes = [&] {
+    Bytes b = bytes;
+    for (size_t at : video) {
+      size_t i = at + 6;
+      while (b[i] == 0xFF) ++i;
+      if ((b[i] & 0xC0) == 0x40) i += 2;
+      if ((b[i] & 0xE0) != 0x20) continue;
+      b[i] |= 0x0F;
+      std::fill(b.begin() + long(i) + 1, b.begin() + long(i) + 5, 0xFF);
+    }
+    return b;
+  };
+  ASSERT_NE(latestTimes(), bytes);
   Bytes garbage(3000);
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = uint8_t(i % 7 == 0 ? 0 : i % 11 == 0 ? 1 : 0xE0 + i % 3);
   constexpr int kAny = -1;
@@ -349,6 +363,7 @@ TEST_F(MpegMovieTest, DamagedStreamsAreRefusedOrEndCleanly) {
        kMovieOpened, 1, kPictures - 1},
       {"no video stream", renamed(0xE0, 0xBE), kMovieNoDecoder, 0, 0},
       {"sound only in a private stream", renamed(0xC0, 0xBD), kMovieNoDecoder, 0, 0},
+      {"every picture time at the largest there is", latestTimes(), kMovieOpened, 1, kPictures},
       {"video in a stream id of its own", renamed(0xE0, 0xE7), kMovieOpened, kPictures, kPictures},
   };
   for (const Case& c : cases) {
