@@ -27,15 +27,20 @@ void InitMpg123() {
   std::call_once(once, [] { mpg123_init(); });
 }
 
-// A memory file for libsndfile's virtual I/O.
+// A memory file for libsndfile's virtual I/O: a WAVE header made here, followed by the coded
+// bytes where the caller keeps them (they are not copied; like the other decoders', the data
+// must outlive the conversion).
 struct MemoryFile {
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> header;
+  const uint8_t* data = nullptr;
+  size_t dataLength = 0;
   sf_count_t pos = 0;
+  sf_count_t Size() const { return static_cast<sf_count_t>(header.size() + dataLength); }
 };
-sf_count_t VioLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size()); }
+sf_count_t VioLength(void* user) { return static_cast<MemoryFile*>(user)->Size(); }
 sf_count_t VioSeek(sf_count_t offset, int whence, void* user) {
   auto* f = static_cast<MemoryFile*>(user);
-  sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->pos : static_cast<sf_count_t>(f->bytes.size());
+  sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->pos : f->Size();
   sf_count_t p = base + offset;
   if (p < 0) return -1;
   f->pos = p;
@@ -43,10 +48,18 @@ sf_count_t VioSeek(sf_count_t offset, int whence, void* user) {
 }
 sf_count_t VioRead(void* ptr, sf_count_t count, void* user) {
   auto* f = static_cast<MemoryFile*>(user);
-  sf_count_t size = static_cast<sf_count_t>(f->bytes.size());
+  const sf_count_t size = f->Size();
   if (f->pos >= size || count <= 0) return 0;
-  sf_count_t n = std::min(count, size - f->pos);
-  std::memcpy(ptr, f->bytes.data() + f->pos, static_cast<size_t>(n));
+  const sf_count_t n = std::min(count, size - f->pos);
+  auto* out = static_cast<uint8_t*>(ptr);
+  const sf_count_t headerSize = static_cast<sf_count_t>(f->header.size());
+  sf_count_t done = 0;
+  if (f->pos < headerSize) {
+    done = std::min(n, headerSize - f->pos);
+    std::memcpy(out, f->header.data() + f->pos, static_cast<size_t>(done));
+  }
+  if (done < n)
+    std::memcpy(out + done, f->data + (f->pos + done - headerSize), static_cast<size_t>(n - done));
   f->pos += n;
   return n;
 }
@@ -168,11 +181,11 @@ class CSndfileConverter : public CPcmConverter {
   ~CSndfileConverter() override {
     if (file_) sf_close(file_);
   }
-  // Builds a minimal WAVE image around the format record and the data, for libsndfile to read.
+  // Puts a minimal WAVE header in front of the format record's data, for libsndfile to read.
   bool Open(const uint8_t* format, uint32_t formatSize, const uint8_t* data, size_t length, uint32_t factSamples) {
     if (length > 0x7FFFFF00u) return false;
-    auto& b = memory_.bytes;
-    b.reserve(40 + formatSize + length + 2);
+    auto& b = memory_.header;
+    b.reserve(40 + formatSize + 2);
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     Put32(b, static_cast<uint32_t>(4 + 8 + formatSize + (formatSize & 1) + (factSamples ? 12 : 0) + 8 + length));
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
@@ -186,7 +199,8 @@ class CSndfileConverter : public CPcmConverter {
     }
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     Put32(b, static_cast<uint32_t>(length));
-    b.insert(b.end(), data, data + length);
+    memory_.data = data;
+    memory_.dataLength = length;
     SF_VIRTUAL_IO io{VioLength, VioSeek, VioRead, VioWrite, VioTell};
     file_ = sf_open_virtual(&io, SFM_READ, &info_, &memory_);
     if (!file_) return false;

@@ -23,7 +23,8 @@ class CAcm {
 
   // A static MP3: the header rules, then a conversion of the whole audio. 0 or the header's code.
   virtual int Open(const uint8_t* image, size_t length);
-  // format: the raw format record (a WAVEFORMATEX or the layer-3 record), data: the coded bytes.
+  // format: the raw format record (a WAVEFORMATEX or the layer-3 record), data: the coded bytes,
+  // which are read where they are and must stay until the conversion is closed.
   // 0 open; 1 no decoder for the format; 2 the decoder refused the data; 3/4 nothing to convert.
   // factSamples: the sound's length in samples per channel from a WAVE file's "fact" chunk (0:
   // unknown); a coded format's last block is padded, and the padding is not part of the sound.

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "audio/acm.h"
 #include "audio/mp3_header.h"
+#include "audio/mp3_stream.h"
+#include "audio/riff_reader.h"
 #include "audio/sound_buffer.h"
 #include "platform/clock.h"
 #include "platform/sound_device.h"
@@ -158,6 +161,56 @@ TEST(SoundBuffer, NonPcmWaveGoesThroughTheConverter) {
     b.Play(0);
     rig.Run(200, 10);
     EXPECT_GT(rig.Left(4410), 30000) << kind;
+  }
+}
+
+TEST(SoundConverter, CodedWavesDecodeToWhatLibsndfileReadsFromTheFile) {
+  // The converter hands libsndfile a header of its own followed by the caller's coded bytes; the
+  // samples must be those of the same file read from disk, whole and streamed in small pieces
+  // (reads that straddle the header's end and the data's), and the stream must not need the
+  // image it was opened from.
+  Bytes mulaw;
+  for (int i = 0; i < 20000; ++i) mulaw.push_back(static_cast<uint8_t>(i * 7));
+  const std::vector<int16_t> tone = Tone(3 * 44100 + 123, 2, 44100, 440, 12000);
+  struct Case {
+    const char* name;
+    Bytes wav;
+    size_t frames;
+  };
+  const Case cases[] = {
+      {"ima adpcm, stereo", ImaAdpcmWav(tone, 2, 44100), tone.size() / 2},
+      {"mu-law, mono", WavRaw(7, 1, 8000, 1, 8, mulaw), mulaw.size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int16_t> expected = DecodeWithSndfile(c.wav, c.frames);
+    ASSERT_FALSE(expected.empty());
+
+    RiffWave wave;
+    ASSERT_EQ(ParseRiffWave(c.wav.data(), c.wav.size(), &wave), kRiffOk);
+    CAcm whole;
+    ASSERT_EQ(whole.OpenConversion(wave.fmt, wave.fmtSize, wave.data, wave.dataSize, wave.factSamples), 0);
+    ASSERT_EQ(whole.DestSize(), expected.size() * 2);
+    std::vector<int16_t> decoded(expected.size());
+    ASSERT_EQ(whole.ConvertAll(reinterpret_cast<uint8_t*>(decoded.data())), 0);
+    EXPECT_EQ(decoded, expected);
+
+    Bytes image = c.wav;
+    CMp3 stream;
+    ASSERT_EQ(stream.Open(image.data(), image.size()), 0);
+    std::fill(image.begin(), image.end(), uint8_t{0x5A});
+    image = Bytes();
+    std::vector<int16_t> streamed;
+    uint8_t piece[1000];
+    for (int guard = 0; guard < 100000; ++guard) {
+      size_t produced = 0;
+      const int rc = stream.CopyPcm(piece, sizeof piece, 0, &produced);
+      const int16_t* samples = reinterpret_cast<const int16_t*>(piece);
+      streamed.insert(streamed.end(), samples, samples + produced / 2);
+      if (rc == 99) break;
+      ASSERT_EQ(rc, 0);
+    }
+    EXPECT_EQ(streamed, expected);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -266,6 +267,22 @@ std::vector<int16_t> DecodeOgg(const Bytes& ogg) {
     pcm.insert(pcm.end(), s, s + n / 2);
   }
   ov_clear(&vf);
+  return pcm;
+}
+
+std::vector<int16_t> DecodeWithSndfile(const Bytes& wav, size_t frames) {
+  std::string path = TempDir() + "/ref.wav";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  }
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  frames = std::min(frames, static_cast<size_t>(info.frames));
+  std::vector<int16_t> pcm(frames * static_cast<size_t>(info.channels));
+  pcm.resize(static_cast<size_t>(sf_readf_short(f, pcm.data(), static_cast<sf_count_t>(frames))) * info.channels);
+  sf_close(f);
   return pcm;
 }
 

@@ -38,6 +38,9 @@ Bytes ExtensibleWav(const std::vector<int16_t>& pcm, int channels, uint32_t rate
 Bytes FloatWav(const std::vector<float>& samples, int channels, uint32_t rate);
 // Full decode of an Ogg image through libvorbisfile (the reference).
 std::vector<int16_t> DecodeOgg(const Bytes& ogg);
+// Full decode of a WAVE image by libsndfile reading it as a file on disk (the reference for the
+// converter, which reads from memory), at most `frames` frames.
+std::vector<int16_t> DecodeWithSndfile(const Bytes& wav, size_t frames);
 // An MP3 made with the lame command; empty when lame is not installed.
 Bytes Mp3(const std::vector<int16_t>& pcm, int channels, uint32_t rate);
 bool HaveLame();
