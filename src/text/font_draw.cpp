@@ -100,14 +100,13 @@ int CFontDraw::Init(IGlyphSource* source) {
   }
   dirtyL_ = dirtyT_ = dirtyR_ = dirtyB_ = 0;
   // Canvases that cannot be had leave the object drawing nothing.
-  try {
-    glyph_.assign(static_cast<size_t>(kStride) * kRows, 0);
-    mask_.assign(static_cast<size_t>(kStride) * kRows, 0);
-    scratch_.assign(static_cast<size_t>(kCanvasWidth) * kCanvasHeight, 0);
-    ready_ = true;
-  } catch (const std::bad_alloc&) {
-    ready_ = false;
-  }
+  glyphBlock_ = AllocateZeroed(static_cast<size_t>(kStride) * kRows);
+  maskBlock_ = AllocateZeroed(static_cast<size_t>(kStride) * kRows);
+  scratchBlock_ = AllocateZeroed(static_cast<size_t>(kCanvasWidth) * kCanvasHeight * sizeof(uint32_t));
+  ready_ = glyphBlock_ && maskBlock_ && scratchBlock_;
+  glyph_ = ready_ ? glyphBlock_.get() : nullptr;
+  mask_ = ready_ ? maskBlock_.get() : nullptr;
+  scratch_ = ready_ ? reinterpret_cast<uint32_t*>(scratchBlock_.get()) : nullptr;
   return 1;
 }
 

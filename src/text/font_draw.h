@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/zeroed_buffer.h"
 #include "text/glyph_cache.h"
 #include "text/glyph_source.h"
 
@@ -69,8 +70,8 @@ class CFontDraw {
   // The canvases as the drawing code sees them (bytes 0/1, kStride apart); for tests.
   static constexpr int kStride = kCanvasWidth + 16;
   static constexpr int kRows = kCanvasHeight + 16;
-  const uint8_t* GlyphCanvas() const { return glyph_.data(); }
-  const uint8_t* MaskCanvas() const { return mask_.data(); }
+  const uint8_t* GlyphCanvas() const { return glyph_; }
+  const uint8_t* MaskCanvas() const { return mask_; }
 
   // Ink and geometry of one character, as the per-look routines receive them.
   struct Job {
@@ -111,9 +112,12 @@ class CFontDraw {
   std::unique_ptr<IGlyphSource> ownSource_;
   CGlyphCache cache_;
   bool ready_ = false;
-  std::vector<uint8_t> glyph_;    // glyph canvas, 1 where the glyph is set
-  std::vector<uint8_t> mask_;     // mask canvas of the outlined looks
-  std::vector<uint32_t> scratch_; // outline scratch, packed pixels of the target format
+  // The canvases live in zeroed blocks mapped from the system: only the rows that characters
+  // have reached take memory (story text fills a strip at the top, not the whole canvas).
+  ZeroedBuffer glyphBlock_, maskBlock_, scratchBlock_;
+  uint8_t* glyph_ = nullptr;     // glyph canvas, 1 where the glyph is set
+  uint8_t* mask_ = nullptr;      // mask canvas of the outlined looks
+  uint32_t* scratch_ = nullptr;  // outline scratch, packed pixels of the target format
   // Area of the glyph canvas holding pixels of the last character (right/bottom exclusive).
   int dirtyL_ = 0, dirtyT_ = 0, dirtyR_ = 0, dirtyB_ = 0;
 };
