@@ -11,6 +11,7 @@
 #include "tools/debug_settings.h"
 #include "graphics/display_format.h"
 #include "platform/clock.h"
+#include "platform/heap_settings.h"
 #include "platform/headless/headless_host.h"
 #include "platform/input_driver.h"
 #include "platform/host.h"
@@ -46,6 +47,7 @@ std::unique_ptr<InputScriptDriver> MakeInputDriver(const CommandLine& cl, bool& 
 
 }  // namespace
 int MirasolMain(int argc, char** argv, const RealHostFactory* realHostFactory) {
+  UseSteadyHeapSettings();
   CommandLine cl = ParseCommandLine(argc, argv);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "mirasol: %s\n%s", cl.error.c_str(), CommandLineHelp());
