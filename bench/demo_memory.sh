@@ -12,6 +12,9 @@
 #
 #   RUNS="a route_b" ...                          only these runs (a b c route_a route_b)
 #   WRAP="heaptrack -o /tmp/a" ...                runs the runtime under a profiler
+#   NO_MOVIE=1 ...                                plays without the movie file: the game says it
+#                                                 is missing and goes on, so the story's own
+#                                                 memory is measured without the movie's
 #
 # Pin it for steadier times: taskset -c 14 bench/demo_memory.sh build
 set -euo pipefail
@@ -90,13 +93,14 @@ branch 512 300 > "$work/c.in"
 route_a > "$work/route_a.in"
 route_b > "$work/route_b.in"
 
+missing_movie='ムービーファイルが見当たりません。'
 printf '%-8s %-7s %10s %8s\n' format run "peak kB" "wall s"
 for format in "${formats[@]}"; do
   for run in ${RUNS:-a b c route_a route_b}; do
     game="$work/game-$format-$run"
     mkdir -p "$game"
     cp "$data"/*.arc "$game/"
-    [ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$game/"
+    [ -n "${NO_MOVIE:-}" ] || [ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$game/"
     start=()
     case $run in route_*) start=(--start main.txt) ;; esac
     dump="$work/dump"
@@ -106,7 +110,10 @@ for format in "${formats[@]}"; do
     /usr/bin/time -o "$work/time" -f '%M %e' ${WRAP:-} "$headless" --headless --dir "$game" --pixel-format "$format" \
       "${start[@]}" --input "$work/$run.in" --dump "$dump" > "$work/out" 2>&1 ||
       { echo "$run in $format failed:" >&2; tail -5 "$work/out" >&2; exit 1; }
-    ! grep -q 'MSGBOX ERROR' "$work/out" || { echo "$run in $format showed an error box" >&2; exit 1; }
+    # Without the movie file the one box the game may show is the one that says so.
+    boxes=$(grep 'MSGBOX ERROR' "$work/out" || true)
+    [ -z "${NO_MOVIE:-}" ] || boxes=$(printf '%s\n' "$boxes" | grep -vx $'MSGBOX ERROR\t'"$missing_movie" || true)
+    [ -z "$boxes" ] || { echo "$run in $format showed an error box" >&2; exit 1; }
     ending=g_yuu_clear
     [ "$run" != route_b ] || ending=g_hitomi_clear
     grep -qx "$ending=1" "$dump/end.txt" || { echo "$run in $format did not reach its ending" >&2; exit 1; }
