@@ -85,6 +85,11 @@ void CGrayMap::Fill(int value) {
   if (pixels) std::memset(pixels, value & 0xFF, static_cast<size_t>(width) * height);
 }
 
+void CGrayMap::Clear() {
+  // The rows beyond the plane and the alignment bytes are 0 from the start and never written.
+  if (pixels) storage_.Clear();
+}
+
 int CGrayMap::FillRect(int x, int y, int w, int h, int value) {
   ClipResult c;
   if (!pixels || !ClipOne(x, y, w, h, width, height, &c)) return 1;

@@ -35,6 +35,8 @@ class CGrayMap {
   void Release();
 
   void Fill(int value);
+  // Fill(0), with a large plane's pages given back to the system until it is written again.
+  void Clear();
   // 1 when nothing remains after clipping.
   int FillRect(int x, int y, int w, int h, int value);
   // Mode 0 copies, mode 1 adds with saturation at 255. 2 this map empty, 3 source empty,

@@ -17,7 +17,9 @@ void CDateWindow::Start(const StoryDate& date, bool white, CWaitLink& waiter) {
   state_ = 0;
   endRequested_ = 0;
   fadeWait_.Reset();
-  CopyScreen(before_, deps_.backBuffer);
+  // The screen before and the one the card fades from are only cross-faded: no alpha plane is
+  // written for them. The card itself is drawn onto and gets its opaque plane in DrawCard.
+  CopyScreenPixels(before_, deps_.backBuffer);
   TakeOver(waiter);
 }
 
@@ -50,8 +52,8 @@ int CDateWindow::Frame() {
   switch (state_) {
     case 0: state_ = 1; break;
     case 1:
-      CopyScreen(old_, back);
-      CopyScreen(new_, back);
+      CopyScreenPixels(old_, back);
+      CopyScreenPixels(new_, back);
       DrawCard(&new_);
       CrossFadeScreen(deps_.cross, back, &old_, &new_, FadeMs(), fadeWait_);
       state_ = 2;
@@ -64,7 +66,7 @@ int CDateWindow::Frame() {
       if (endRequested_ || CutShort() || TimeGetTime() - holdStart_ >= kHoldMs) state_ = 4;
       break;
     case 4:
-      CopyScreen(old_, back);
+      CopyScreenPixels(old_, back);
       CrossFadeScreen(deps_.cross, back, &old_, &before_, FadeMs(), fadeWait_);
       state_ = 5;
       break;

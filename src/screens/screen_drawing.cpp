@@ -53,7 +53,7 @@ void DrawBackground(CDirectDrawSurface& into, CDirectDrawSurface* picture) {
     into.FillRect(0, 0, into.Width(), into.Height(), 0, 0, 0);
 }
 
-void CopyScreen(CDirectDrawSurface& into, CDirectDrawSurface* source) {
+void CopyScreenPixels(CDirectDrawSurface& into, CDirectDrawSurface* source) {
   if (!source || !source->HasPixels()) return;
   if (into.HasPixels() && (into.Width() != source->Width() || into.Height() != source->Height() ||
                            into.FormatCode() != source->FormatCode()))
@@ -61,6 +61,11 @@ void CopyScreen(CDirectDrawSurface& into, CDirectDrawSurface* source) {
   if (!into.HasPixels()) into.CreateInFormat(source->Width(), source->Height(), CDirectDrawSurface::kCapsSystemMemory,
                                              source->FormatCode());
   into.Blt(0, 0, source->Width(), source->Height(), source, 0, 0, 0);
+}
+
+void CopyScreen(CDirectDrawSurface& into, CDirectDrawSurface* source) {
+  if (!source || !source->HasPixels()) return;
+  CopyScreenPixels(into, source);
   if (into.alpha.Empty()) into.alpha.Create(into.Width(), into.Height());
   into.alpha.Fill(255);
 }

@@ -39,3 +39,6 @@ void CrossFadeScreen(CCrossTransition* cross, CDirectDrawSurface* screen, CDirec
 // A copy of the source with an opaque alpha plane (made on first use in the source's format
 // and size), for drawing text onto.
 void CopyScreen(CDirectDrawSurface& into, CDirectDrawSurface* source);
+// The same copy of the pixels only, for a picture that is only copied and cross-faded, never
+// drawn onto: its alpha plane is left as it is (unwritten, it takes no memory).
+void CopyScreenPixels(CDirectDrawSurface& into, CDirectDrawSurface* source);

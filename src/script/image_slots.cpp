@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/pixel_convert.h"
 #include "graphics/surface.h"
 #include "base/byte_codec.h"
 #include "script/picture_source.h"
@@ -41,8 +42,10 @@ void CImageSlotTable::MakeColourBox(int slot, int alphaValue) {
   surfaces_[slot] = std::make_unique<CDirectDrawSurface>();
   CDirectDrawSurface& s = *surfaces_[slot];
   if (r.width <= 0 || r.height <= 0 || s.Create(r.width, r.height) != 0) return;
-  s.FillRect(0, 0, r.width, r.height, r.r, r.g, r.b);
-  s.alpha.Fill(alphaValue);
+  // A new surface and its plane are 0 throughout: a black box or a transparent plane is left
+  // unwritten, and takes no memory until something is drawn into it.
+  if (PackColor(s.FormatCode(), r.r, r.g, r.b) != 0) s.FillRect(0, 0, r.width, r.height, r.r, r.g, r.b);
+  if ((alphaValue & 0xFF) != 0) s.alpha.Fill(alphaValue);
   s.hasAlpha = 1;
   s.ClearDirty();
 }

@@ -46,8 +46,9 @@ void CMessageWindow::Clear(ScriptState& state) {
   const int w = WindowIndex(state);
   shown_[w] = 0;
   if (CDirectDrawSurface* layer = PartSurface(state, kTextPart + w)) {
-    layer->FillRect(0, 0, layer->Width(), layer->Height(), 0, 0, 0);
-    if (!layer->alpha.Empty()) layer->alpha.Fill(0);
+    // Black and transparent, with the pages given back until the next page is drawn.
+    layer->DiscardPixels();
+    if (!layer->alpha.Empty()) layer->alpha.Clear();
   }
   redraw = 1;
 }
@@ -97,7 +98,7 @@ void CMessageWindow::CreateWindowParts(ScriptState& state) {
   auto transparent = [&](int part) {
     if (CDirectDrawSurface* s = PartSurface(state, part)) {
       if (s->alpha.Empty()) s->alpha.Create(s->Width(), s->Height());
-      s->alpha.Fill(0);
+      s->alpha.Clear();
     }
   };
   for (int i = 0; i < MessageWindowGroup::kWindows; ++i) {
@@ -153,7 +154,7 @@ void CMessageWindow::RestorePartPictures(ScriptState& state) {
   for (int part : {kTextPart, kTextPart + 1, kTextPart + 2, kNamePlatePart})
     if (CDirectDrawSurface* s = PartSurface(state, part)) {
       if (s->alpha.Empty()) s->alpha.Create(s->Width(), s->Height());
-      s->alpha.Fill(0);
+      s->alpha.Clear();
     }
   for (int& s : shown_) s = 0;
 }

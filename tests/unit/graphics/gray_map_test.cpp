@@ -1,6 +1,8 @@
 // Grey maps: creation, block copies with saturation, the rotating draw.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "resources/gray_map.h"
 #include "fixtures.h"
 
@@ -44,6 +46,32 @@ TEST(GrayMap, AssignFlippedAndFromRgb) {
   EXPECT_EQ(red.At(1, 0), 0);
   EXPECT_EQ(red.At(0, 1), 7);
   EXPECT_EQ(red.At(1, 1), 9);
+}
+
+TEST(GrayMap, AClearedPlaneReadsZeroAndTakesNewValues) {
+  // A large plane gives its pages back when cleared, a small one is overwritten; both must read
+  // 0 throughout afterwards, keep their address and size, and hold what is written next.
+  for (auto [w, h] : {std::pair{800, 600}, {5, 3}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    CGrayMap m;
+    ASSERT_EQ(m.Create(w, h), 0);
+    m.Fill(0xA5);
+    const uint8_t* at = m.pixels;
+    m.Clear();
+    EXPECT_EQ(m.pixels, at);
+    EXPECT_EQ(m.width, w);
+    EXPECT_EQ(m.height, h);
+    size_t lit = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) lit += m.At(x, y) != 0;
+    EXPECT_EQ(lit, 0u);
+    EXPECT_EQ(m.FillRect(1, 1, 2, 2, 7), 0);
+    EXPECT_EQ(m.At(2, 2), 7);
+    EXPECT_EQ(m.At(3, 2), 0);
+  }
+  CGrayMap empty;
+  empty.Clear();
+  EXPECT_TRUE(empty.Empty());
 }
 
 TEST(GrayMap, FillRectClips) {

@@ -8,6 +8,8 @@
 #include "graphics/display_format.h"
 #include "graphics/surface.h"
 #include "persist/system_data.h"
+#include "graphics/pixel_convert.h"
+#include "script/image_slots.h"
 #include "script/picture_source.h"
 #include "script/scene.h"
 #include "script/script_engine.h"
@@ -370,6 +372,52 @@ TEST_F(SceneTest, RestoreRebuildsTheSamePictures) {
   for (auto [x, y] : {std::pair{5, 5}, {15, 15}, {400, 300}, {205, 5}})
     EXPECT_EQ(PixelAt(restored.ScenePicture(), x, y), PixelAt(scene.ScenePicture(), x, y)) << x << "," << y;
   EXPECT_EQ(PixelAt(restored.Preview(), 205, 5), Preview(205, 5));
+}
+
+TEST(ImageSlots, ColourBoxesHoldTheirColourAndOpacityInEveryFormat) {
+  // A new box is written only where its colour or opacity is not 0; every pixel must still read
+  // as asked, when made and when rebuilt from the records after a load (which makes the plane
+  // opaque: the records keep no opacity, and the owners of transparent boxes set theirs again).
+  struct Case {
+    int r, g, b, alpha;
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {0, 0, 0, 255}, {10, 20, 30, 0}, {255, 255, 255, 128}, {0, 0, 8, 1}};
+  for (int format : {555, 565, 888, 8888}) {
+    SetDisplayFormatCode(format);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(format) + ": " + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+                   std::to_string(c.b) + " alpha " + std::to_string(c.alpha));
+      ImageSlotRecord records[CImageSlotTable::kSlots] = {};
+      CImageSlotTable slots;
+      slots.Bind(records, nullptr);
+      const int slot = slots.ColourSlot(800, 140, c.r, c.g, c.b, c.alpha);
+      ASSERT_GE(slot, 0);
+      for (int pass = 0; pass < 2; ++pass) {
+        CDirectDrawSurface* s = slots.Surface(slot);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->Width(), 800);
+        ASSERT_EQ(s->Height(), 140);
+        const uint32_t want = PackColor(s->FormatCode(), c.r, c.g, c.b);
+        const int bytes = s->FormatCode() == 8888 ? 4 : s->FormatCode() == 888 ? 3 : 2;
+        size_t wrongPixels = 0, wrongAlpha = 0;
+        for (int y = 0; y < 140; ++y) {
+          const uint8_t* row = s->Row(y);
+          for (int x = 0; x < 800; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, row + static_cast<size_t>(x) * bytes, static_cast<size_t>(bytes));
+            wrongPixels += v != want;
+            wrongAlpha += s->alpha.At(x, y) != (pass == 0 ? c.alpha : 255);
+          }
+        }
+        EXPECT_EQ(wrongPixels, 0u) << "pass " << pass;
+        EXPECT_EQ(wrongAlpha, 0u) << "pass " << pass;
+        EXPECT_EQ(s->GetDirty().right, 0) << "pass " << pass;
+        slots.FreeSurfaces();
+        slots.RebuildFromRecords();
+      }
+    }
+  }
+  SetDisplayFormatCode(8888);
 }
 
 TEST_F(SceneTest, AllSlotsTakenLeavesTheLayerUndrawn) {
