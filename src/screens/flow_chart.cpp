@@ -46,7 +46,8 @@ int CFlowChart::OpenFromGame(CWaitLink& waiter) {
   frameParts_.Release();
   frame_.Load("flow.bmp", deps_.pictures);
   frameParts_.Load("flow_parts.bmp", deps_.pictures);
-  CopyScreen(kept_, deps_.backBuffer);
+  // The screen behind is only copied and cross-faded from; the work picture is drawn onto.
+  CopyScreenPixels(kept_, deps_.backBuffer);
   CopyScreen(work_, deps_.backBuffer);
   open_ = true;
   backHovered_ = false;

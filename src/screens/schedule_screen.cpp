@@ -128,7 +128,8 @@ void CScheduleScreen::Begin(Mode mode, CWaitLink& waiter) {
   fadeWait_.Reset();
   ReadState();
   LoadPictures();
-  CopyScreen(background_, deps_.backBuffer);
+  // The screen behind is only copied and cross-faded from; the work picture is drawn onto.
+  CopyScreenPixels(background_, deps_.backBuffer);
   CopyScreen(work_, deps_.backBuffer);
   state_ = 1;
   TakeOver(waiter);
