@@ -77,9 +77,18 @@ void DrawCharacter(CFontDraw& font, CDirectDrawSurface* target, const MessageCel
 void DrawPage(CDirectDrawSurface* target, const MessagePage& page, int dx, int dy, bool current,
               const PageDrawContext& context) {
   if (!target || !target->HasPixels()) return;
-  target->FillRect(0, 0, target->Width(), target->Height(), 0, 0, 0);
+  const int count = page.cellCount < 0 ? 0 : (page.cellCount > MessagePage::kMaxCells ? MessagePage::kMaxCells : page.cellCount);
+  const int rubies = page.rubyCellCount < 0 ? 0 : (page.rubyCellCount > MessagePage::kMaxRubyCells ? MessagePage::kMaxRubyCells : page.rubyCellCount);
   if (target->alpha.Empty()) target->alpha.Create(target->Width(), target->Height());
-  target->alpha.Fill(0);
+  if (count == 0 && rubies == 0) {
+    // Nothing will be drawn: black and transparent with the pages given back, so that the
+    // layers of windows without text take no memory.
+    target->DiscardPixels();
+    target->alpha.Clear();
+  } else {
+    target->FillRect(0, 0, target->Width(), target->Height(), 0, 0, 0);
+    target->alpha.Fill(0);
+  }
   if (!context.font || !context.options) return;
   CFontDraw& font = *context.font;
   const SystemData& o = *context.options;
@@ -99,7 +108,6 @@ void DrawPage(CDirectDrawSurface* target, const MessagePage& page, int dx, int d
     b = o.readColour[2];
   }
 
-  const int count = page.cellCount < 0 ? 0 : (page.cellCount > MessagePage::kMaxCells ? MessagePage::kMaxCells : page.cellCount);
   for (int i = 0; i < count; ++i) {
     const MessageCell& cell = page.cells[i];
     if (page_text::IsLineBreak(cell) || !cell.text[0]) continue;
@@ -112,7 +120,6 @@ void DrawPage(CDirectDrawSurface* target, const MessagePage& page, int dx, int d
     }
     DrawCharacter(font, target, cell, x, y, r, g, b, 2, o, style);
   }
-  const int rubies = page.rubyCellCount < 0 ? 0 : (page.rubyCellCount > MessagePage::kMaxRubyCells ? MessagePage::kMaxRubyCells : page.rubyCellCount);
   for (int i = 0; i < rubies; ++i) {
     const MessageCell& cell = page.rubyCells[i];
     const int x = cell.x + dx, y = cell.y + dy;
