@@ -86,7 +86,8 @@ void CGrayMap::Fill(int value) {
 }
 
 void CGrayMap::Clear() {
-  // The rows beyond the plane and the alignment bytes are 0 from the start and never written.
+  // The whole block goes back to 0: the spare rows after the plane and the alignment bytes were
+  // 0 when it was made, and no operation of the plane writes them.
   if (pixels) storage_.Clear();
 }
 
