@@ -29,8 +29,9 @@ int32_t Clamp(const VariableSlot& slot, int32_t value) {
 VariableTable::VariableTable() { Clear(); }
 
 void VariableTable::Clear() {
-  for (VariableSlot& slot : slots_) slot = VariableSlot{};
+  std::fill(slots_, slots_ + used_, VariableSlot{});
   count_ = 0;
+  used_ = 0;
   index_.clear();
 }
 
@@ -83,6 +84,7 @@ void VariableTable::LoadFromText(std::string_view text) {
     slot.minimum = fields.size() > 2 ? ReadLeadingInt(fields[2]) : 0;
     slot.maximum = fields.size() > 3 ? ReadLeadingInt(fields[3]) : 0;
   }
+  used_ = count_;
   RebuildIndex();
 }
 
@@ -112,18 +114,22 @@ int VariableTable::SetValue(const char* name, int32_t value) {
 
 int VariableTable::SetValueAt(int slot, int32_t value) {
   if (slot < 0 || slot >= kSlots) return 0;
+  used_ = std::max(used_, slot + 1);
   slots_[slot].value = Clamp(slots_[slot], value);
   return 1;
 }
 
 void VariableTable::ResetGameVariables() {
-  for (VariableSlot& slot : slots_) {
+  for (int i = 0; i < used_; ++i) {
+    VariableSlot& slot = slots_[i];
     if (!IsSystemName(slot.name)) slot.value = slot.initial;
   }
 }
 
 void VariableTable::RestoreValueAt(int slot, int32_t value) {
-  if (slot >= 0 && slot < kSlots) slots_[slot].value = value;
+  if (slot < 0 || slot >= kSlots) return;
+  used_ = std::max(used_, slot + 1);
+  slots_[slot].value = value;
 }
 
 bool VariableTable::IsSystemName(const char* name) {

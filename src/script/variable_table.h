@@ -60,6 +60,9 @@ class VariableTable {
 
   VariableSlot slots_[kSlots];
   int count_ = 0;
+  // Slots 0 … used_ − 1 may hold something; every slot from used_ on is an empty one (a stored
+  // value restored past the loaded rows moves the mark). Clearing and resetting stop there.
+  int used_ = kSlots;
   // Looked up with string_view keys, so that evaluating an argument allocates nothing.
   struct NameHash {
     using is_transparent = void;

@@ -129,4 +129,27 @@ TEST(VariableTable, RestoringAStoredValueDoesNotClamp) {
   EXPECT_EQ(vars.GetValue("flag"), 99);
 }
 
+// A value restored into a slot past the loaded rows (a save of a longer table) is still put
+// back by a new game and emptied by the next load, however far out the slot lies.
+TEST(VariableTable, AValueRestoredPastTheLoadedRowsIsResetAndCleared) {
+  for (int slot : {11, 12, 500, VariableTable::kSlots - 1}) {
+    SCOPED_TRACE(slot);
+    VariableTable vars;
+    vars.LoadFromText(kTable);
+    ASSERT_LT(vars.Count(), slot);
+    vars.RestoreValueAt(slot, 77);
+    EXPECT_EQ(vars.At(slot).value, 77);
+    vars.ResetGameVariables();
+    EXPECT_EQ(vars.At(slot).value, 0);
+    vars.RestoreValueAt(slot, 78);
+    vars.LoadFromText("name\r\nonly,1,0,9\r\n");
+    EXPECT_EQ(vars.At(slot).value, 0);
+    EXPECT_EQ(vars.At(1).name[0], '\0');  // the rows of the longer table are gone too
+    VariableTable copy = vars;
+    copy.RestoreValueAt(slot, 79);
+    copy.Clear();
+    EXPECT_EQ(copy.At(slot).value, 0);
+  }
+}
+
 }  // namespace
