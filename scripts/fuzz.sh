@@ -50,9 +50,11 @@ family() {
     fuzz_row_tables) echo row-tables ;;
     fuzz_key_value) echo key-value ;;
     fuzz_script | fuzz_game_run) echo scripts ;;
+    fuzz_script_parse) echo scripts ;;
     fuzz_read_flags) echo kidoku.dat ;;
     fuzz_system_data) echo system.dat ;;
     fuzz_sound) echo sound ;;
+    fuzz_sound_open) echo sound ;;
     fuzz_save_file) echo save-files ;;
     fuzz_movie | fuzz_mpeg) echo movies ;;
     *) echo "${1#fuzz_}" ;;
@@ -76,10 +78,19 @@ need() {
   esac
 }
 
+# Targets that take their seeds from another target's: the same files, read by less of the code.
+seed_source() {
+  case $1 in
+    script_parse) echo script ;;
+    sound_open) echo sound ;;
+    *) echo "$1" ;;
+  esac
+}
+
 run_one() {
   local target=$1 worker=$2 name=${1#fuzz_}
   local corpus=$fuzz_build/corpus/$name findings=$fuzz_build/findings/$name
-  local seeds=$main_build/fuzz-seeds/$name
+  local seeds=$main_build/fuzz-seeds/$(seed_source "$name")
   [ -d "$seeds" ] || seeds=
   # Each process gets its own scratch and runtime folders, removed afterwards; in memory where
   # there is a tmpfs, since the targets that read files write every input to one.
@@ -99,7 +110,7 @@ run_one() {
       >"$fuzz_build/logs/$name.$worker.log" 2>&1) || true
   rm -rf "$scratch"
 }
-export -f run_one max_len
+export -f run_one max_len seed_source
 export root seconds main_build fuzz_build stamp
 
 targets=${FUZZ_TARGETS:-$(cat "$fuzz_build/targets.txt")}
