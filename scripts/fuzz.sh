@@ -37,6 +37,10 @@ max_len() {
     fuzz_movie | fuzz_mpeg) echo 262144 ;;
     fuzz_system_data) echo 27000 ;;
     fuzz_sound | fuzz_bmp) echo 65536 ;;
+    fuzz_sound_open) echo 65536 ;;
+    # The parsers' own functions reach the same edges with 4 kB as with 16 kB (what 16 kB adds is
+    # the growth of the label index's hash table), at 2.4 times the speed; fuzz_script keeps 16 kB.
+    fuzz_script_parse) echo 4096 ;;
     fuzz_key_value) echo 4096 ;;
     *) echo 16384 ;;
   esac
@@ -79,6 +83,8 @@ need() {
 }
 
 # Targets that take their seeds from another target's: the same files, read by less of the code.
+# They also start from that target's grown corpus (read once at the start; what they find goes
+# into their own).
 seed_source() {
   case $1 in
     script_parse) echo script ;;
@@ -90,8 +96,11 @@ seed_source() {
 run_one() {
   local target=$1 worker=$2 name=${1#fuzz_}
   local corpus=$fuzz_build/corpus/$name findings=$fuzz_build/findings/$name
-  local seeds=$main_build/fuzz-seeds/$(seed_source "$name")
+  local from seeds
+  from=$(seed_source "$name")
+  seeds=$main_build/fuzz-seeds/$from
   [ -d "$seeds" ] || seeds=
+  [ "$from" = "$name" ] || [ ! -d "$fuzz_build/corpus/$from" ] || seeds="$seeds $fuzz_build/corpus/$from"
   # Each process gets its own scratch and runtime folders, removed afterwards; in memory where
   # there is a tmpfs, since the targets that read files write every input to one.
   local scratch shm=/dev/shm
