@@ -66,18 +66,19 @@ family() {
 }
 
 # Processes a target needs for its family to reach 10^7 executions in a 600 s run, from the rate
-# of one process on one core of a quiet machine (docs/reliability.md). The cores beyond one per
-# target go first to the targets that need the fewest more, so that as many families as the
-# machine allows reach the mark; what is left then goes to the slowest. lzss and game_run keep
-# one process: the archives' total comes from archive, the scripts' from script (game_run plays
-# hundreds of frames per input and never gets near such counts).
+# of one process on one pinned core (docs/reliability.md). The cores beyond one per target go
+# first to the targets that need the fewest more, so that as many families as the machine allows
+# reach the mark; what is left then goes to the slowest. The deep targets keep one process each:
+# the archives' total comes mostly from archive, the scripts' from script_parse and the sound's
+# from sound_open (script and sound run a few hundred inputs a second, game_run one or two).
 need() {
   case $1 in
-    fuzz_sound) echo 18 ;;
-    fuzz_script) echo 13 ;;
     fuzz_movie) echo 14 ;;
-    fuzz_row_tables | fuzz_key_value) echo 3 ;;
-    fuzz_archive | fuzz_save_file | fuzz_read_flags) echo 2 ;;
+    fuzz_save_file) echo 6 ;;
+    fuzz_row_tables) echo 5 ;;
+    fuzz_key_value | fuzz_read_flags) echo 4 ;;
+    fuzz_script_parse) echo 4 ;;
+    fuzz_archive | fuzz_bmp | fuzz_system_data) echo 2 ;;
     *) echo 1 ;;
   esac
 }
