@@ -76,7 +76,8 @@ need() {
     fuzz_movie) echo 14 ;;
     fuzz_save_file) echo 6 ;;
     fuzz_row_tables) echo 5 ;;
-    fuzz_key_value | fuzz_read_flags) echo 4 ;;
+    fuzz_read_flags) echo 4 ;;
+    fuzz_key_value) echo 3 ;;
     fuzz_script_parse) echo 4 ;;
     fuzz_archive | fuzz_bmp | fuzz_system_data) echo 2 ;;
     *) echo 1 ;;
