@@ -123,11 +123,21 @@ int ScriptProgram::Tokenize(std::string_view text) {
       size_t j = i;
       const int startLine = line;
       int linesInside = 0;
+      // The tag's characters are taken as one run of the text while they fit, and one by one
+      // from the first that does not (a later, shorter one may still fit).
+      size_t runEnd = i;
+      bool inRun = true;
       while (j < n) {
         const char d = text[j];
         const size_t len = CharLength(text, j);
         if (text[j] == '\n' || (text[j] == '\r' && LineEnd(text, j) == 1)) ++linesInside;
-        AppendChar(buffer, text, j, len);
+        if (inRun && runEnd - i + len <= kMaxStatementBytes) {
+          runEnd = j + len;
+        } else {
+          if (inRun) buffer.assign(text.data() + i, runEnd - i);
+          inRun = false;
+          AppendChar(buffer, text, j, len);
+        }
         j += len;
         if (len == 1) {
           if (d == '(') inside = true;
@@ -143,6 +153,7 @@ int ScriptProgram::Tokenize(std::string_view text) {
         droppedFromLine_ = line;
         break;
       }
+      if (inRun) buffer.assign(text.data() + i, runEnd - i);
       Push(buffer, startLine);
       line += linesInside;
       i = j;

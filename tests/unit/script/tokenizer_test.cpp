@@ -64,6 +64,34 @@ TEST(TokenizeLimits, LongStatementIsCutAtACharacter) {
   EXPECT_EQ(program.Statement(1)->text, "next");
 }
 
+// Around the limit a tag keeps every character that still fits, also one that comes after a
+// longer one that did not; the lines inside a cut tag still count.
+TEST(TokenizeLimits, ATagAtTheLimitKeepsWhatFits) {
+  const std::string a1020(1020, 'a'), a1021(1021, 'a'), a1022(1022, 'a');
+  const struct {
+    const char* title;
+    std::string text;
+    std::string first;
+    int nextLine;
+  } cases[] = {
+      {"exactly the limit", "<" + a1021 + ">\r\nnext", "<" + a1021 + ">", 2},
+      {"one byte over", "<" + a1022 + ">\r\nnext", "<" + a1022, 2},
+      {"a two-byte character ends it", "<" + a1020 + "漢>\r\nnext", "<" + a1020 + "漢", 2},
+      {"a one-byte character after a two-byte one that did not fit", "<" + a1021 + "漢b>\r\nnext",
+       "<" + a1021 + "b", 2},
+      {"a line end past the cut", "<" + a1022 + "\r\nb>\r\nnext", "<" + a1022, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ScriptProgram program;
+    program.Tokenize(c.text);
+    ASSERT_EQ(program.Count(), 2);
+    EXPECT_EQ(program.Statement(0)->text, c.first);
+    EXPECT_EQ(program.Statement(1)->text, "next");
+    EXPECT_EQ(program.Statement(1)->line, c.nextLine);
+  }
+}
+
 TEST(TokenizeLabels, FirstOfEqualNamesWinsAndMissingIsMinusOne) {
   ScriptProgram program;
   program.Tokenize("[A]x\r\ny\r\n[A]z\r\n");
