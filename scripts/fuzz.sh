@@ -78,7 +78,7 @@ need() {
     fuzz_row_tables) echo 5 ;;
     fuzz_read_flags) echo 4 ;;
     fuzz_key_value) echo 3 ;;
-    fuzz_script_parse) echo 4 ;;
+    fuzz_script_parse) echo 3 ;;
     fuzz_archive | fuzz_bmp | fuzz_system_data) echo 2 ;;
     *) echo 1 ;;
   esac
