@@ -29,6 +29,39 @@ void AppendChar(std::string& buffer, std::string_view text, size_t i, size_t len
   if (buffer.size() + length <= ScriptProgram::kMaxStatementBytes) buffer.append(text.data() + i, length);
 }
 
+// A statement being read: its characters are kept as one run of the text while they follow each
+// other and fit the limit, and appended one by one from the first that does not (a later,
+// shorter one may still fit). Done() gives the statement's text.
+class StatementText {
+ public:
+  StatementText(std::string& buffer, std::string_view text) : buffer_(buffer), text_(text) {}
+  void Begin(size_t i) {
+    buffer_.clear();
+    start_ = end_ = i;
+    inRun_ = true;
+  }
+  void Add(size_t i, size_t length) {
+    if (inRun_ && i == end_ && end_ - start_ + length <= ScriptProgram::kMaxStatementBytes) {
+      end_ = i + length;
+      return;
+    }
+    Done();
+    AppendChar(buffer_, text_, i, length);
+  }
+  std::string& Done() {
+    if (inRun_) buffer_.assign(text_.data() + start_, end_ - start_);
+    inRun_ = false;
+    return buffer_;
+  }
+
+ private:
+  std::string& buffer_;
+  std::string_view text_;
+  size_t start_ = 0;
+  size_t end_ = 0;
+  bool inRun_ = false;
+};
+
 }  // namespace
 
 void ScriptProgram::Clear() {
@@ -53,21 +86,22 @@ int ScriptProgram::Tokenize(std::string_view text) {
     return 0;
   }
   std::string buffer;
+  StatementText statement(buffer, text);
   int line = 1;
   size_t i = 0;
   const size_t n = text.size();
 
   // A speaker statement: "【" up to and including "】" (or the end of the text).
   auto readSpeaker = [&]() {
-    buffer.clear();
+    statement.Begin(i);
     while (i < n) {
       const bool close = IsSpeakerClose(text, i);
       const size_t len = CharLength(text, i);
-      AppendChar(buffer, text, i, len);
+      statement.Add(i, len);
       i += len;
       if (close) break;
     }
-    Push(buffer, line);
+    Push(statement.Done(), line);
   };
 
   while (i < n) {
@@ -119,25 +153,15 @@ int ScriptProgram::Tokenize(std::string_view text) {
     } else if (c == '<') {
       bool inside = false;
       bool closed = false;
-      buffer.clear();
+      statement.Begin(i);
       size_t j = i;
       const int startLine = line;
       int linesInside = 0;
-      // The tag's characters are taken as one run of the text while they fit, and one by one
-      // from the first that does not (a later, shorter one may still fit).
-      size_t runEnd = i;
-      bool inRun = true;
       while (j < n) {
         const char d = text[j];
         const size_t len = CharLength(text, j);
         if (text[j] == '\n' || (text[j] == '\r' && LineEnd(text, j) == 1)) ++linesInside;
-        if (inRun && runEnd - i + len <= kMaxStatementBytes) {
-          runEnd = j + len;
-        } else {
-          if (inRun) buffer.assign(text.data() + i, runEnd - i);
-          inRun = false;
-          AppendChar(buffer, text, j, len);
-        }
+        statement.Add(j, len);
         j += len;
         if (len == 1) {
           if (d == '(') inside = true;
@@ -149,12 +173,11 @@ int ScriptProgram::Tokenize(std::string_view text) {
         }
       }
       if (!closed) {
-        buffer.clear();  // an unterminated tag is dropped
+        statement.Begin(j);  // an unterminated tag is dropped
         droppedFromLine_ = line;
         break;
       }
-      if (inRun) buffer.assign(text.data() + i, runEnd - i);
-      Push(buffer, startLine);
+      Push(statement.Done(), startLine);
       line += linesInside;
       i = j;
     } else if (IsSpeakerOpen(text, i)) {
@@ -162,31 +185,32 @@ int ScriptProgram::Tokenize(std::string_view text) {
     } else {
       // Text mode: runs to the end of the line, or up to a tag, label, "/" or speaker.
       const size_t len = CharLength(text, i);
-      buffer.clear();
-      AppendChar(buffer, text, i, len);
+      statement.Begin(i);
+      statement.Add(i, len);
       i += len;
       while (i < n) {
         if (size_t end = LineEnd(text, i)) {
-          Push(buffer, line);
+          Push(statement.Done(), line);
           i += end;
           ++line;
+          statement.Begin(i);
           continue;  // still in text mode
         }
         const char d = text[i];
         if (d == '<' || d == '[' || d == '/') {
-          Push(buffer, line);
+          Push(statement.Done(), line);
           break;
         }
         if (IsSpeakerOpen(text, i)) {
-          Push(buffer, line);
+          Push(statement.Done(), line);
           readSpeaker();
           break;
         }
         const size_t l = CharLength(text, i);
-        AppendChar(buffer, text, i, l);
+        statement.Add(i, l);
         i += l;
       }
-      Push(buffer, line);
+      Push(statement.Done(), line);
     }
   }
   BuildStopTable();

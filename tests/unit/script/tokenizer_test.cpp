@@ -64,9 +64,9 @@ TEST(TokenizeLimits, LongStatementIsCutAtACharacter) {
   EXPECT_EQ(program.Statement(1)->text, "next");
 }
 
-// Around the limit a tag keeps every character that still fits, also one that comes after a
-// longer one that did not; the lines inside a cut tag still count.
-TEST(TokenizeLimits, ATagAtTheLimitKeepsWhatFits) {
+// Around the limit a tag, a line of text or a speaker keeps every character that still fits,
+// also one that comes after a longer one that did not; the lines inside a cut tag still count.
+TEST(TokenizeLimits, AStatementAtTheLimitKeepsWhatFits) {
   const std::string a1020(1020, 'a'), a1021(1021, 'a'), a1022(1022, 'a');
   const struct {
     const char* title;
@@ -80,6 +80,8 @@ TEST(TokenizeLimits, ATagAtTheLimitKeepsWhatFits) {
       {"a one-byte character after a two-byte one that did not fit", "<" + a1021 + "漢b>\r\nnext",
        "<" + a1021 + "b", 2},
       {"a line end past the cut", "<" + a1022 + "\r\nb>\r\nnext", "<" + a1022, 3},
+      {"text", a1022 + "漢b\r\nnext", a1022 + "b", 2},
+      {"a speaker", "【" + a1020 + "漢b】\r\nnext", "【" + a1020 + "b", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
