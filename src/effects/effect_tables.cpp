@@ -368,20 +368,20 @@ void CEffectTables::Compute(Table table, void* into) const {
 // that close to a whole number (where truncation could go either way) use the exact formula,
 // so the table is identical to one built by the formula throughout.
 void CEffectTables::ComputeAngle(int16_t* into) const {
-  const int cx = width / 2, cy = height / 2;
   std::vector<double> approx(static_cast<size_t>(width));
-  for (int y = 0; y < height; ++y) {
-    int16_t* row = into + static_cast<size_t>(y) * width;
-    const int dy = y - cy;
-    ApproxAngleRow(approx.data(), width, cx, dy);
-    for (int x = 0; x < width; ++x) {
-      const double w = approx[x];  // 0 … 1024, so truncation is the floor
-      const int whole = static_cast<int>(w);
-      if (w - whole < kSafetyMargin || whole + 1 - w < kSafetyMargin)
-        row[x] = AngleEntry(x - cx, dy);
-      else
-        row[x] = static_cast<int16_t>(whole);
-    }
+  for (int y = 0; y < height; ++y) ComputeAngleRow(y, approx.data(), into + static_cast<size_t>(y) * width);
+}
+
+void CEffectTables::ComputeAngleRow(int y, double* approx, int16_t* row) const {
+  const int cx = width / 2, dy = y - height / 2;
+  ApproxAngleRow(approx, width, cx, dy);
+  for (int x = 0; x < width; ++x) {
+    const double w = approx[x];  // 0 … 1024, so truncation is the floor
+    const int whole = static_cast<int>(w);
+    if (w - whole < kSafetyMargin || whole + 1 - w < kSafetyMargin)
+      row[x] = AngleEntry(x - cx, dy);
+    else
+      row[x] = static_cast<int16_t>(whole);
   }
 }
 
@@ -399,6 +399,83 @@ void CEffectTables::ComputeRadial(int16_t* into) const {
     int16_t* row = into + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) row[x] = q[std::abs(x - cx)];
   }
+}
+
+// ---- entries without the whole table ----
+
+size_t CEffectTables::RangeOffset(Table table) const {
+  size_t offset = 0;
+  for (const CacheRange& r : CacheLayout(width, height)) {
+    if (r.table == table) return offset;
+    offset += r.bytes;
+  }
+  return 0;
+}
+
+int CEffectTables::SamplePixels(Table table, int step, int16_t* into) const {
+  if ((table != kAngle && table != kRadial) || step < 1 || !into) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!Built()) return 0;
+  const int columns = SampleColumns(step), rows = SampleRows(step);
+  if (const auto* made = static_cast<const int16_t*>(slots_[table].published.load(std::memory_order_relaxed))) {
+    for (int j = 0; j < rows; ++j)
+      for (int i = 0; i < columns; ++i)
+        into[static_cast<size_t>(j) * columns + i] = made[static_cast<size_t>(j) * step * width + i * step];
+    return 1;
+  }
+  if (cache_ && ReadSampledPixels(table, step, into)) return 1;
+  const int cx = width / 2, cy = height / 2;
+  if (table == kRadial) {
+    for (int j = 0; j < rows; ++j)
+      for (int i = 0; i < columns; ++i)
+        into[static_cast<size_t>(j) * columns + i] = RadialEntry(i * step - cx, j * step - cy);
+    return 1;
+  }
+  std::vector<double> approx(static_cast<size_t>(width));
+  std::vector<int16_t> row(static_cast<size_t>(width));
+  for (int j = 0; j < rows; ++j) {
+    ComputeAngleRow(j * step, approx.data(), row.data());
+    for (int i = 0; i < columns; ++i) into[static_cast<size_t>(j) * columns + i] = row[static_cast<size_t>(i) * step];
+  }
+  return 1;
+}
+
+// The rows wanted, read one by one and checked as ReadRange checks a whole range.
+bool CEffectTables::ReadSampledPixels(Table table, int step, int16_t* into) const {
+  const int columns = SampleColumns(step), rows = SampleRows(step);
+  const size_t base = RangeOffset(table), rowBytes = static_cast<size_t>(width) * 2;
+  std::vector<int16_t> row(static_cast<size_t>(width));
+  for (int j = 0; j < rows; ++j) {
+    const size_t offset = base + static_cast<size_t>(j) * step * rowBytes;
+    if (std::fseek(cache_, static_cast<long>(offset), SEEK_SET) != 0 ||
+        !ReadChecked(cache_, row.data(), row.size(), BoundsOf(table)))
+      return false;
+    for (int i = 0; i < columns; ++i) into[static_cast<size_t>(j) * columns + i] = row[static_cast<size_t>(i) * step];
+  }
+  return true;
+}
+
+int CEffectTables::SampleRampColumn(uint8_t* into) const {
+  if (!into) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!Built()) return 0;
+  if (const auto* made = static_cast<const uint8_t*>(slots_[kRamp].published.load(std::memory_order_relaxed))) {
+    for (int k = 0; k < kRampRows; ++k) into[k] = made[static_cast<size_t>(k) * kRampRowBytes];
+    return 1;
+  }
+  if (cache_ && ReadRampColumn(into)) return 1;
+  for (int k = 0; k < kRampRows; ++k) into[k] = RampEntry(k);
+  return 1;
+}
+
+bool CEffectTables::ReadRampColumn(uint8_t* into) const {
+  if (std::fseek(cache_, static_cast<long>(RangeOffset(kRamp)), SEEK_SET) != 0) return false;
+  uint8_t row[kRampRowBytes];
+  for (int k = 0; k < kRampRows; ++k) {
+    if (std::fread(row, 1, sizeof row, cache_) != sizeof row) return false;
+    into[k] = row[0];
+  }
+  return true;
 }
 
 // ---- the cache file ----

@@ -73,6 +73,18 @@ class CEffectTables {
   TrigTables Trig() const;
   const uint8_t* RampRow(int k) const { return Ramp() + static_cast<size_t>(k) * kRampRowBytes; }
 
+  // Entries of a table without making it whole, for a reader that needs only a few of them:
+  // they come from the table once it has been made, else from the cache file, else from the
+  // formula, so they equal the table's own entries.
+  // The per-pixel table (kAngle or kRadial) at every step-th column of every step-th row from
+  // (0, 0), row after row: SampleColumns(step) × SampleRows(step) values into `into`.
+  // 1 written; 0 before Build, for another table or a step below 1.
+  int SamplePixels(Table table, int step, int16_t* into) const;
+  int SampleColumns(int step) const { return step > 0 ? (width + step - 1) / step : 0; }
+  int SampleRows(int step) const { return step > 0 ? (height + step - 1) / step : 0; }
+  // The first byte of every ramp row: kRampRows values. 1 written; 0 before Build.
+  int SampleRampColumn(uint8_t* into) const;
+
   // The screen size the tables are for (0 before Build).
   int width = 0;
   int height = 0;
@@ -102,6 +114,11 @@ class CEffectTables {
   void Compute(Table table, void* into) const;
   void ComputeAngle(int16_t* into) const;
   void ComputeRadial(int16_t* into) const;
+  // The angle entries of row y (width values; approx holds width doubles of work space).
+  void ComputeAngleRow(int y, double* approx, int16_t* row) const;
+  size_t RangeOffset(Table table) const;
+  bool ReadSampledPixels(Table table, int step, int16_t* into) const;
+  bool ReadRampColumn(uint8_t* into) const;
   void CloseCacheIfDone() const;
 
   mutable Slot slots_[kTableCount];

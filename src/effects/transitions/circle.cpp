@@ -7,46 +7,79 @@
 #include "effects/transitions/fades.h"
 #include "graphics/surface.h"
 
-CircleTables CircleTablesFrom(const CEffectTables& tables, bool radialMode) {
-  CircleTables t;
+CircleBlockTables CircleBlockTablesFrom(const CEffectTables& tables, bool radialMode) {
+  constexpr int kStep = CircleBlockTables::kBlock;
+  CircleBlockTables t;
   if (!tables.Built()) return t;
-  if (radialMode)
-    t.radial = tables.Radial();
-  else
-    t.angle = tables.Angle();
-  t.ramp = tables.Ramp();
+  t.columns = tables.SampleColumns(kStep);
+  t.rows = tables.SampleRows(kStep);
+  t.corners.resize(static_cast<size_t>(t.columns) * t.rows);
+  t.ramp.resize(CEffectTables::kRampRows);
+  if (!tables.SamplePixels(radialMode ? CEffectTables::kRadial : CEffectTables::kAngle, kStep,
+                           t.corners.data()) ||
+      !tables.SampleRampColumn(t.ramp.data()))
+    return CircleBlockTables();
   t.width = tables.width;
   t.height = tables.height;
-  return t.Complete(radialMode) ? t : CircleTables();
+  return t;
+}
+
+CircleBlockTables CircleBlockTablesFrom(const CircleTables& tables, bool radialMode) {
+  constexpr int kStep = CircleBlockTables::kBlock;
+  CircleBlockTables t;
+  if (!tables.Complete(radialMode)) return t;
+  const int16_t* table = radialMode ? tables.radial : tables.angle;
+  t.columns = (tables.width + kStep - 1) / kStep;
+  t.rows = (tables.height + kStep - 1) / kStep;
+  t.corners.resize(static_cast<size_t>(t.columns) * t.rows);
+  for (int j = 0; j < t.rows; ++j)
+    for (int i = 0; i < t.columns; ++i)
+      t.corners[static_cast<size_t>(j) * t.columns + i] =
+          table[static_cast<size_t>(j) * kStep * tables.width + static_cast<size_t>(i) * kStep];
+  t.ramp.resize(1024);
+  for (int k = 0; k < 1024; ++k) t.ramp[k] = tables.ramp[static_cast<size_t>(k) * 1024];
+  t.width = tables.width;
+  t.height = tables.height;
+  return t;
 }
 
 CCircleTransition::CCircleTransition(const TransitionEnv* env, const CEffectTables* tables)
     : CTransition("CCircleTransition", env), source_(tables) {}
 
 CCircleTransition::CCircleTransition(const TransitionEnv* env, const CircleTables& tables)
-    : CTransition("CCircleTransition", env), tables_(tables) {}
+    : CTransition("CCircleTransition", env), fixed_(tables) {}
+
+// Taken again only when the effect tables have been built for another screen since.
+const CircleBlockTables* CCircleTransition::BlockTables(bool radial) {
+  CircleBlockTables& mode = modes_[radial ? 1 : 0];
+  if (source_) {
+    if (!source_->Built()) return nullptr;
+    if (!mode.Made() || mode.width != source_->width || mode.height != source_->height)
+      mode = CircleBlockTablesFrom(*source_, radial);
+  } else if (!mode.Made()) {
+    mode = CircleBlockTablesFrom(fixed_, radial);
+  }
+  return mode.Made() ? &mode : nullptr;
+}
 
 int CCircleTransition::Start(CDirectDrawSurface* screenSurface, CDirectDrawSurface* before,
                              CDirectDrawSurface* after, bool radial, uint32_t durationMs) {
-  // The effect tables never change once made; a restart that finds none keeps the tables the
-  // running frames read.
-  if (source_) {
-    const CircleTables now = CircleTablesFrom(*source_, radial);
-    if (now.Complete(radial) || !IsRunning()) tables_ = now;
-  }
-  if (!tables_.Complete(radial) || !screenSurface || !screenSurface->HasPixels()) {
+  // A restart that finds no tables keeps the tables and mask the running frames read.
+  const CircleBlockTables* tables = BlockTables(radial);
+  if (!tables || !screenSurface || !screenSurface->HasPixels()) {
     CopyWholeSurface(screenSurface, after);
     return 0;
   }
   const int w = screenSurface->Width(), h = screenSurface->Height();
-  // The mask lives as long as the object; it is only remade for a screen of another size.
   if (mask_.width != w || mask_.height != h) {
     mask_.Release();
     if (mask_.Create(w, h) != 0) {
+      mask_.Release();
       CopyWholeSurface(screenSurface, after);
       return 0;
     }
   }
+  running_ = tables;
   radial_ = radial;
   Begin(screenSurface, before, after, durationMs);
   return 1;
@@ -60,23 +93,24 @@ int CCircleTransition::Position(uint32_t elapsed, uint32_t durationMs, bool radi
 }
 
 void CCircleTransition::BuildMask(int b) {
-  const int16_t* table = radial_ ? tables_.radial : tables_.angle;
+  constexpr int kStep = CircleBlockTables::kBlock;
+  const CircleBlockTables& t = *running_;
   const int w = mask_.width, h = mask_.height;
-  for (int y = 0; y < h; y += 4) {
-    const int rows = std::min(4, h - y);
-    for (int x = 0; x < w; x += 4) {
-      const int t = (x < tables_.width && y < tables_.height)
-                        ? table[static_cast<size_t>(y) * tables_.width + x]
-                        : 0;
-      const int e = std::clamp(b + t, 0, 1023);
-      const uint8_t v = tables_.ramp[static_cast<size_t>(e) * 1024];
-      const int cols = std::min(4, w - x);
+  for (int y = 0; y < h; y += kStep) {
+    const int rows = std::min(kStep, h - y);
+    const int16_t* corners = t.corners.data() + static_cast<size_t>(y / kStep) * t.columns;
+    for (int x = 0; x < w; x += kStep) {
+      const int c = (x < t.width && y < t.height) ? corners[x / kStep] : 0;
+      const int e = std::clamp(b + c, 0, 1023);
+      const uint8_t v = t.ramp[e];
+      const int cols = std::min(kStep, w - x);
       for (int r = 0; r < rows; ++r) std::memset(mask_.Row(y + r) + x, v, static_cast<size_t>(cols));
     }
   }
 }
 
 bool CCircleTransition::DrawStep(uint32_t now) {
+  if (!running_ || mask_.Empty()) return true;  // a failed restart left no mask
   const int b = Position(now - startTime, duration, radial_);
   BuildMask(b);
   if (screen && oldPicture && newPicture) screen->CrossFadeMask(oldPicture, newPicture, &mask_);
@@ -84,5 +118,8 @@ bool CCircleTransition::DrawStep(uint32_t now) {
 }
 
 // The last regular frame already shows the whole new picture; copying it also makes a skip
-// end on the new picture instead of on a half-open mask.
-void CCircleTransition::DrawEnd() { CopyWholeSurface(screen, newPicture); }
+// end on the new picture instead of on a half-open mask. The mask is made again by the next run.
+void CCircleTransition::DrawEnd() {
+  CopyWholeSurface(screen, newPicture);
+  mask_.Release();
+}

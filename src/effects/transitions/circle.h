@@ -2,6 +2,7 @@
 // in 4 × 4 blocks: a disc growing from the centre ("Inside") or a sweep around the centre.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "resources/gray_map.h"
 #include "effects/transitions/transition.h"
@@ -20,14 +21,28 @@ struct CircleTables {
 };
 
 class CEffectTables;
-// The circle's view of the application's effect tables for a run in the mode: the ramp and the
-// mode's table, made now if they are not yet (empty while the effect tables are not built).
-CircleTables CircleTablesFrom(const CEffectTables& tables, bool radialMode);
+
+// What a run reads of the tables: the mode's per-pixel entry at the corner of every 4 × 4 block
+// and the first byte of every ramp row. A few tens of kB where the whole tables are megabytes.
+struct CircleBlockTables {
+  static constexpr int kBlock = 4;
+  std::vector<int16_t> corners;  // columns × rows, row after row
+  std::vector<uint8_t> ramp;     // 1024 values, or empty when not made
+  int columns = 0, rows = 0;
+  int width = 0, height = 0;     // the size of the tables they are taken from
+  bool Made() const { return !ramp.empty(); }
+};
+// The mode's block tables from the application's effect tables, without making the whole
+// tables (nothing while the effect tables are not built).
+CircleBlockTables CircleBlockTablesFrom(const CEffectTables& tables, bool radialMode);
+// The same from fixed whole tables (nothing when the mode's table or the ramp is missing).
+CircleBlockTables CircleBlockTablesFrom(const CircleTables& tables, bool radialMode);
 
 class CCircleTransition : public CTransition {
  public:
-  // Reads the application's effect tables when a run starts (they may be built after the
-  // object is made); only the tables a run needs are asked for.
+  // Reads the application's effect tables when a run in a mode first starts (they may be built
+  // after the object is made) and keeps the few entries the mode reads; the effect tables
+  // themselves are not made whole for it.
   CCircleTransition(const TransitionEnv* env, const CEffectTables* tables);
   // Fixed tables that outlive the object.
   CCircleTransition(const TransitionEnv* env, const CircleTables& tables);
@@ -47,9 +62,13 @@ class CCircleTransition : public CTransition {
 
  private:
   void BuildMask(int b);
+  // The mode's block tables, taken on first use; null when they cannot be had.
+  const CircleBlockTables* BlockTables(bool radial);
 
   const CEffectTables* source_ = nullptr;
-  CircleTables tables_;
-  CGrayMap mask_;
+  CircleTables fixed_;
+  CircleBlockTables modes_[2];  // [radial]
+  const CircleBlockTables* running_ = nullptr;
+  CGrayMap mask_;  // made for a run, given back when it ends
   bool radial_ = true;
 };

@@ -466,3 +466,67 @@ TEST(EffectTables, ThreadsAskingAtOnceShareOneTable) {
 }
 
 }  // namespace
+
+// Sampled entries equal the whole table's at every sampled point, whether the whole table is
+// computed, read from the file, made already, or computed because the file was damaged after
+// Build; sampling makes no table.
+TEST(EffectTables, SampledEntriesEqualTheWholeTables) {
+  ScratchDir dir;
+  const std::string path = dir.File("cr.dat");
+  struct Case {
+    const char* what;
+    int w, h;
+    bool cache, damaged, madeFirst;
+  } cases[] = {
+      {"computed", W, H, false, false, false},
+      {"computed, odd size", 37, 21, false, false, false},
+      {"from the file", W, H, true, false, false},
+      {"file damaged after Build", W, H, true, true, false},
+      {"whole tables made first", W, H, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> file = PatternCache(c.w, c.h);
+    if (c.cache) WriteFile(path, file);
+    CEffectTables tables;
+    ASSERT_EQ(tables.Build(c.w, c.h, c.cache ? path : std::string()), 1);
+    if (c.damaged) {
+      file.resize(1000);
+      WriteFile(path, file);
+    }
+    auto expected = (c.cache && !c.damaged) ? PatternTable : FormulaTable;
+    if (c.madeFirst) {
+      for (Table t : {CEffectTables::kAngle, CEffectTables::kRadial, CEffectTables::kRamp}) ASSERT_NE(Ask(tables, t), nullptr);
+    }
+    for (Table t : {CEffectTables::kAngle, CEffectTables::kRadial}) {
+      const std::vector<uint8_t> bytes = expected(t, c.w, c.h);
+      const auto* whole = reinterpret_cast<const int16_t*>(bytes.data());
+      for (int step : {1, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << NameOf(t) << ", step " << step);
+        const int columns = tables.SampleColumns(step), rows = tables.SampleRows(step);
+        ASSERT_EQ(columns, (c.w + step - 1) / step);
+        ASSERT_EQ(rows, (c.h + step - 1) / step);
+        std::vector<int16_t> got(size_t(columns) * rows, -1);
+        ASSERT_EQ(tables.SamplePixels(t, step, got.data()), 1);
+        for (int j = 0; j < rows; ++j)
+          for (int i = 0; i < columns; ++i)
+            ASSERT_EQ(got[size_t(j) * columns + i], whole[size_t(j) * step * c.w + size_t(i) * step]) << i << "," << j;
+      }
+    }
+    const std::vector<uint8_t> ramp = expected(CEffectTables::kRamp, c.w, c.h);
+    std::vector<uint8_t> column(CEffectTables::kRampRows);
+    ASSERT_EQ(tables.SampleRampColumn(column.data()), 1);
+    for (int k = 0; k < CEffectTables::kRampRows; ++k) ASSERT_EQ(column[k], ramp[size_t(k) * 1024]) << k;
+    for (Table t : {CEffectTables::kAngle, CEffectTables::kRadial, CEffectTables::kRamp})
+      EXPECT_EQ(tables.Made(t), c.madeFirst) << NameOf(t);
+  }
+  CEffectTables none;
+  int16_t one = 0;
+  uint8_t byte = 0;
+  EXPECT_EQ(none.SamplePixels(CEffectTables::kAngle, 4, &one), 0);
+  EXPECT_EQ(none.SampleRampColumn(&byte), 0);
+  CEffectTables built;
+  ASSERT_EQ(built.BuildComputed(8, 8), 1);
+  EXPECT_EQ(built.SamplePixels(CEffectTables::kSine, 4, &one), 0);
+  EXPECT_EQ(built.SamplePixels(CEffectTables::kAngle, 0, &one), 0);
+}

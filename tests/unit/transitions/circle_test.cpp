@@ -79,10 +79,10 @@ TEST(CircleTransition, MissingTablesStartNothing) {
   EXPECT_TRUE(RegionIs(*screen, 0, 0, kW, kH, kNew));
 }
 
-// With the application's tables, a run makes only the tables its mode reads, and its masks are
-// those of the formulas; a later run in the other mode makes that mode's table, and a run
-// repeated draws the same masks.
-TEST(CircleTransition, EffectTablesAreMadeForTheModeOnFirstStart) {
+// With the application's tables, runs in either mode draw the masks of the formulas, a run
+// repeated draws the same masks, and the whole tables are never made for them; the mask is
+// given back when a run ends and made again by the next.
+TEST(CircleTransition, EffectTablesGiveTheMasksWithoutBeingMadeWhole) {
   Harness h;
   CEffectTables tables;
   ASSERT_EQ(tables.BuildComputed(kW, kH), 1);
@@ -95,9 +95,8 @@ TEST(CircleTransition, EffectTablesAreMadeForTheModeOnFirstStart) {
     SCOPED_TRACE(radial ? "radial" : "angular");
     h.FrameAt(base);
     ASSERT_EQ(circle.Start(screen.get(), before.get(), after.get(), radial, 1000), 1);
-    EXPECT_TRUE(tables.Made(CEffectTables::kRamp));
-    EXPECT_TRUE(tables.Made(CEffectTables::kRadial));
-    EXPECT_EQ(tables.Made(CEffectTables::kAngle), !radial);
+    for (CEffectTables::Table t : {CEffectTables::kRamp, CEffectTables::kRadial, CEffectTables::kAngle})
+      EXPECT_FALSE(tables.Made(t)) << t;
     for (uint32_t ms : {100u, 600u, 950u}) {
       h.FrameAt(base + ms);
       const int b = CCircleTransition::Position(ms, 1000, radial);
@@ -111,6 +110,8 @@ TEST(CircleTransition, EffectTablesAreMadeForTheModeOnFirstStart) {
     }
     h.FrameAt(base + 2000);
     EXPECT_FALSE(circle.IsRunning());
+    EXPECT_TRUE(circle.Mask().Empty());
+    EXPECT_TRUE(RegionIs(*screen, 0, 0, kW, kH, kNew));
     base += 3000;
   }
 }
