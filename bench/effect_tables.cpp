@@ -1,6 +1,6 @@
 // Cost of the lookup tables for the 800 x 600 screen: preparing them at start-up (with and
 // without a cache file), making each table on its first use (computed, or read from the file),
-// making them all, the distance table Water and Whirl make at each start, and the
+// making them all, the entries a Circle run takes instead of whole tables, the distance table Water and Whirl make at each start, and the
 // straightforward per-pixel formula loop that the computed build replaces.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "effects/effect_tables.h"
 #include "effects/transitions/block_distances.h"
+#include "effects/transitions/circle.h"
 
 namespace {
 
@@ -78,6 +79,25 @@ void MakeAll(benchmark::State& state, bool fromFile) {
   }
 }
 
+// The block corners and ramp column a Circle run in the mode takes on its first start, the
+// whole tables not made; the preparing is not timed.
+void CircleBlocks(benchmark::State& state, bool fromFile, bool radial) {
+  const std::string path = fromFile ? CacheFile() : std::string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      CEffectTables t;
+      t.Build(W, H, path);
+      state.ResumeTiming();
+      const CircleBlockTables blocks = CircleBlockTablesFrom(t, radial);
+      if (!blocks.Made()) state.SkipWithError("no block tables");
+      benchmark::DoNotOptimize(blocks.corners.data());
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+
 void BM_BlockDistances(benchmark::State& state) {
   for (auto _ : state) {
     CBlockDistances d;
@@ -115,6 +135,11 @@ const bool kRegistered = [] {
           ->Unit(benchmark::kMillisecond)
           ->Iterations(50);  // the untimed preparing would otherwise run for minutes
     }
+    for (bool radial : {true, false})
+      benchmark::RegisterBenchmark(("CircleBlocks/" + std::string(radial ? "Inside" : "Sweep") + source).c_str(),
+                                   [fromFile, radial](benchmark::State& s) { CircleBlocks(s, fromFile, radial); })
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(50);
     benchmark::RegisterBenchmark(("AllTables" + source).c_str(), [fromFile](benchmark::State& s) { MakeAll(s, fromFile); })
         ->Unit(benchmark::kMillisecond);
   }

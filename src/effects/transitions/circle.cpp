@@ -78,6 +78,8 @@ int CCircleTransition::Start(CDirectDrawSurface* screenSurface, CDirectDrawSurfa
       CopyWholeSurface(screenSurface, after);
       return 0;
     }
+    // The fresh pages are touched here rather than in the first frame.
+    mask_.Fill(0);
   }
   running_ = tables;
   radial_ = radial;
