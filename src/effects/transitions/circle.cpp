@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "effects/effect_tables.h"
 #include "effects/transitions/fades.h"
@@ -54,8 +55,12 @@ const CircleBlockTables* CCircleTransition::BlockTables(bool radial) {
   CircleBlockTables& mode = modes_[radial ? 1 : 0];
   if (source_) {
     if (!source_->Built()) return nullptr;
-    if (!mode.Made() || mode.width != source_->width || mode.height != source_->height)
-      mode = CircleBlockTablesFrom(*source_, radial);
+    if (!mode.Made() || mode.width != source_->width || mode.height != source_->height) {
+      // Replaced only by complete tables: a running frame may be reading these.
+      CircleBlockTables fresh = CircleBlockTablesFrom(*source_, radial);
+      if (!fresh.Made()) return nullptr;
+      mode = std::move(fresh);
+    }
   } else if (!mode.Made()) {
     mode = CircleBlockTablesFrom(fixed_, radial);
   }

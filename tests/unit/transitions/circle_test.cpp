@@ -115,3 +115,31 @@ TEST(CircleTransition, EffectTablesGiveTheMasksWithoutBeingMadeWhole) {
     base += 3000;
   }
 }
+
+// Effect tables built again for another screen are read again: the masks follow the new size's
+// formulas, not the entries kept from the first.
+TEST(CircleTransition, TablesBuiltForAnotherScreenAreTakenAgain) {
+  Harness h;
+  CEffectTables tables;
+  CCircleTransition circle(&h.env, &tables);
+  uint32_t base = 0;
+  for (auto [w, h2] : {std::pair{kW, kH}, {30, 50}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h2);
+    ASSERT_EQ(tables.BuildComputed(w, h2), 1);
+    auto screen = MakeSolid(kFormat8888, w, h2, {0, 0, 0});
+    auto before = MakeSolid(kFormat8888, w, h2, kOld);
+    auto after = MakeSolid(kFormat8888, w, h2, kNew);
+    h.FrameAt(base);
+    ASSERT_EQ(circle.Start(screen.get(), before.get(), after.get(), true, 1000), 1);
+    h.FrameAt(base + 400);
+    const int b = CCircleTransition::Position(400, 1000, true);
+    for (int y = 0; y < h2; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int t = CEffectTables::RadialEntry((x & ~3) - w / 2, (y & ~3) - h2 / 2);
+        ASSERT_EQ(circle.Mask().At(x, y), CEffectTables::RampEntry(std::clamp(b + t, 0, 1023))) << x << "," << y;
+      }
+    h.FrameAt(base + 2000);
+    EXPECT_FALSE(circle.IsRunning());
+    base += 3000;
+  }
+}
