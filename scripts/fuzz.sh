@@ -29,6 +29,17 @@ cmake --build "$fuzz_build"
 stamp=$fuzz_build/run.stamp
 touch "$stamp"
 
+# Memory a target's process may hold before libFuzzer stops it as out of memory. The sound
+# targets get more: libvorbisfile loses a few blocks on some damaged chained streams (see
+# tests/fuzz/lsan.supp), and at tens of thousands of inputs a second those add up to about 4 GB
+# in 600 s of one process; runs much longer than that can still stop there.
+rss_limit() {
+  case $1 in
+    fuzz_sound_open | fuzz_sound) echo 6144 ;;
+    *) echo 2560 ;;
+  esac
+}
+
 # Largest input per target: what its file format needs, and no more, so that runs stay fast.
 max_len() {
   case $1 in
@@ -117,11 +128,11 @@ run_one() {
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp \
     "$fuzz_build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=60 \
-      -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds \
+      -rss_limit_mb="$(rss_limit "$target")" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds \
       >"$fuzz_build/logs/$name.$worker.log" 2>&1) || true
   rm -rf "$scratch"
 }
-export -f run_one max_len seed_source
+export -f run_one max_len rss_limit seed_source
 export root seconds main_build fuzz_build stamp
 
 targets=${FUZZ_TARGETS:-$(cat "$fuzz_build/targets.txt")}

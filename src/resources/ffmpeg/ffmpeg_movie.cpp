@@ -181,6 +181,10 @@ struct CFfmpegMovie::State {
   SwsContext* sws = nullptr;
   int outWidth = 0, outHeight = 0;
   AVPixelFormat outFormat = AV_PIX_FMT_NONE;
+  int outBytesPerPixel = 0;
+  // The converter's rows: its vector code writes in steps wider than a pixel and may go a few
+  // bytes past the end of a row, so it writes into padded rows of its own, which are then copied.
+  std::vector<uint8_t> converted;
 
   // Sound conversion: converted stereo frames waiting to be read.
   SwrContext* swr = nullptr;
@@ -312,6 +316,7 @@ bool CFfmpegMovie::SetOutput(int width, int height, MoviePixels layout) {
   s_->outWidth = width;
   s_->outHeight = height;
   s_->outFormat = OutputPixelFormat(layout);
+  s_->outBytesPerPixel = layout == MoviePixels::kBgr24 ? 3 : layout == MoviePixels::kBgrx32 ? 4 : 2;
   return s_->outFormat != AV_PIX_FMT_NONE && s_->Converter(s_->picture.frame) != nullptr;
 }
 
@@ -346,9 +351,16 @@ void CFfmpegMovie::ConvertPicture(uint8_t* pixels, int pitch) {
   if (f->width <= 0 || f->height <= 0 || !f->data[0]) return;
   SwsContext* sws = s_->Converter(f);
   if (!sws) return;
-  uint8_t* dst[4] = {pixels, nullptr, nullptr, nullptr};
-  int dstPitch[4] = {pitch, 0, 0, 0};
-  sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstPitch);
+  constexpr size_t kSlack = 64;
+  const size_t rowBytes = static_cast<size_t>(s_->outWidth) * s_->outBytesPerPixel;
+  const size_t paddedRow = (rowBytes + kSlack + kSlack - 1) / kSlack * kSlack;
+  const size_t rows = static_cast<size_t>(s_->outHeight);
+  s_->converted.resize(paddedRow * rows + kSlack);
+  uint8_t* dst[4] = {s_->converted.data(), nullptr, nullptr, nullptr};
+  int dstPitch[4] = {static_cast<int>(paddedRow), 0, 0, 0};
+  if (sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstPitch) <= 0) return;
+  for (size_t y = 0; y < rows; ++y)
+    std::memcpy(pixels + y * static_cast<size_t>(pitch), s_->converted.data() + y * paddedRow, rowBytes);
 }
 
 size_t CFfmpegMovie::ReadSound(int16_t* out, size_t frames) {

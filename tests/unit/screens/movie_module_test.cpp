@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -160,6 +161,34 @@ TEST_F(MovieModuleTest, OnlyMoviesThatAreNotProgramStreamsLoadTheModule) {
     EXPECT_TRUE(Mapped(file));
   }
   EXPECT_EQ(ProgramMovieModule().IsLoaded(), !ProgramMovieModule().UnloadsWhenUnused());
+}
+
+// A converted picture fills the rows it is given and not a byte after them, whatever the size
+// and layout (the converter's vector code works in wider steps than a narrow row).
+TEST_F(MovieModuleTest, AConvertedPictureStaysInsideTheRowsItIsGiven) {
+  const std::string stream = dir + "/m.mpg", path = dir + "/m.ts";
+  ASSERT_TRUE(MakeMovie(stream, 160, 120, 25, {{250, 130, 10, 5}, {20, 40, 200, 5}}, 441, 400));
+  ASSERT_TRUE(RemuxToTransportStream(stream, path));
+  constexpr uint8_t kGuard = 0xA5;
+  constexpr size_t kGuardBytes = 256;
+  const int sizes[][2] = {{1, 1}, {5, 3}, {33, 20}, {97, 131}, {160, 120}, {257, 199}};
+  const struct {
+    MoviePixels layout;
+    int bytes;
+  } layouts[] = {{MoviePixels::kBgr24, 3}, {MoviePixels::kBgrx32, 4}, {MoviePixels::kRgb565, 2}, {MoviePixels::kRgb555, 2}};
+  for (const auto& size : sizes)
+    for (const auto& l : layouts) {
+      SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1] << ", " << l.bytes << " bytes a pixel");
+      CFfmpegMovie movie;
+      ASSERT_EQ(movie.Open(path), kMovieOpened);
+      ASSERT_TRUE(movie.SetOutput(size[0], size[1], l.layout));
+      const size_t pitch = size_t(size[0]) * l.bytes, bytes = pitch * size[1];
+      std::vector<uint8_t> out(bytes + kGuardBytes, kGuard);
+      movie.KeepPicture();
+      movie.ConvertPicture(out.data(), int(pitch));
+      EXPECT_NE(out[0], kGuard);
+      EXPECT_EQ(std::count(out.begin() + long(bytes), out.end(), kGuard), long(kGuardBytes));
+    }
 }
 
 // Every picture (times and converted bytes) and every sound sample, through the module and
