@@ -103,6 +103,19 @@ int COggVorbis::OpenStream(const uint8_t* image, size_t length) {
   return rc;
 }
 
+// Back to the start for a loop: the stream is opened again from its image. Seeking back inside
+// the library left some damaged streams in a state its next read broke on (it moved a negative
+// length); a fresh open reads the same headers and gives the same samples from the start.
+bool COggVorbis::ReopenAtStart() {
+  ov_clear(&file_);
+  open_ = false;
+  position_ = 0;
+  ov_callbacks callbacks{ReadMemory, SeekMemory, CloseMemory, TellMemory};
+  if (ov_open_callbacks(this, &file_, nullptr, 0, callbacks) != 0) return false;
+  open_ = true;
+  return true;
+}
+
 int COggVorbis::Read(uint8_t* dest, size_t length, int loop, size_t* produced) {
   std::lock_guard<std::mutex> guard(lock_);
   size_t unused;
@@ -136,7 +149,7 @@ int COggVorbis::Read(uint8_t* dest, size_t length, int loop, size_t* produced) {
     if (n == 0) {
       // A stream with no samples at all would loop for ever.
       if (!loop || loopedWithoutData) break;
-      if (ov_pcm_seek(&file_, 0) != 0) {
+      if (!ReopenAtStart()) {
         broken_ = true;
         break;
       }
@@ -161,7 +174,12 @@ int COggVorbis::Read(uint8_t* dest, size_t length, int loop, size_t* produced) {
 
 void COggVorbis::SeekTime(uint32_t ms) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (open_ && !broken_) ov_time_seek(&file_, ms / 1000.0);
+  // After a seek that failed the library's state is not one it can read on from (a damaged
+  // stream then made it move a negative length): the stream counts as broken.
+  if (open_ && !broken_ && ov_time_seek(&file_, ms / 1000.0) != 0) {
+    broken_ = true;
+    carryCount_ = 0;
+  }
 }
 
 void COggVorbis::ClearCarry() {

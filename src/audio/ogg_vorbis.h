@@ -47,6 +47,7 @@ class COggVorbis {
 
  private:
   int OpenImage(const uint8_t* image, size_t length);
+  bool ReopenAtStart();
 
   std::mutex lock_;
   OggVorbis_File file_{};
