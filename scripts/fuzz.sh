@@ -31,8 +31,9 @@ touch "$stamp"
 
 # Memory a target's process may hold before libFuzzer stops it as out of memory. The sound
 # targets get more: libvorbisfile loses a few blocks on some damaged chained streams (see
-# tests/fuzz/lsan.supp), and at tens of thousands of inputs a second those add up to about 4 GB
-# in 600 s of one process; runs much longer than that can still stop there.
+# tests/fuzz/lsan.supp), and once the corpus holds such streams those add up to gigabytes within
+# minutes at the reading target's rate; a run can still stop there (an "oom-" reproducer that
+# names no fault of ours, only the library's losses).
 rss_limit() {
   case $1 in
     fuzz_sound_open | fuzz_sound) echo 6144 ;;
