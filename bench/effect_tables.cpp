@@ -52,8 +52,10 @@ void Prepare(benchmark::State& state, bool fromFile) {
   }
 }
 
-// One table's first use; the preparing is not timed.
-void MakeOne(benchmark::State& state, bool fromFile, CEffectTables::Table table) {
+// Times `use` on tables just prepared (from the cache file or computed); the preparing and the
+// tables' end are not timed.
+template <typename Use>
+void TimeOnPreparedTables(benchmark::State& state, bool fromFile, Use use) {
   const std::string path = fromFile ? CacheFile() : std::string();
   for (auto _ : state) {
     state.PauseTiming();
@@ -61,11 +63,16 @@ void MakeOne(benchmark::State& state, bool fromFile, CEffectTables::Table table)
       CEffectTables t;
       t.Build(W, H, path);
       state.ResumeTiming();
-      benchmark::DoNotOptimize(Ask(t, table));
+      use(t);
       state.PauseTiming();
     }
     state.ResumeTiming();
   }
+}
+
+// One table's first use.
+void MakeOne(benchmark::State& state, bool fromFile, CEffectTables::Table table) {
+  TimeOnPreparedTables(state, fromFile, [&](CEffectTables& t) { benchmark::DoNotOptimize(Ask(t, table)); });
 }
 
 // Preparing and making every table, as start-up did when the tables were made at once.
@@ -80,22 +87,13 @@ void MakeAll(benchmark::State& state, bool fromFile) {
 }
 
 // The block corners and ramp column a Circle run in the mode takes on its first start, the
-// whole tables not made; the preparing is not timed.
+// whole tables not made.
 void CircleBlocks(benchmark::State& state, bool fromFile, bool radial) {
-  const std::string path = fromFile ? CacheFile() : std::string();
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      CEffectTables t;
-      t.Build(W, H, path);
-      state.ResumeTiming();
-      const CircleBlockTables blocks = CircleBlockTablesFrom(t, radial);
-      if (!blocks.Made()) state.SkipWithError("no block tables");
-      benchmark::DoNotOptimize(blocks.corners.data());
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
+  TimeOnPreparedTables(state, fromFile, [&](CEffectTables& t) {
+    const CircleBlockTables blocks = CircleBlockTablesFrom(t, radial);
+    if (!blocks.Made()) state.SkipWithError("no block tables");
+    benchmark::DoNotOptimize(blocks.corners.data());
+  });
 }
 
 void BM_BlockDistances(benchmark::State& state) {
