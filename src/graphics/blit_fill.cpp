@@ -50,6 +50,54 @@ uint32_t Grey(uint32_t g) {
   else return g * 0x010101u;
 }
 
+// The negative flips every colour bit and keeps the rest zero (the unused bit of 555, the fourth
+// byte of 8888).
+template <int F>
+constexpr uint32_t kInvertKeep = F == kFormat555 ? 0x7FFFu : F == kFormat565 ? 0xFFFFu : 0xFFFFFFu;
+
+template <int F>
+void InvertRowScalar(uint8_t* row, int w) {
+  constexpr int B = kBytes<F>;
+  for (int x = 0; x < w; ++x) Store<F>(row + B * x, ~Load<F>(row + B * x) & kInvertKeep<F>);
+}
+
+// The vector mask that flips the colour bits of whole pixels and clears the rest, repeated.
+template <int F>
+__m128i InvertFlip() {
+  return F == kFormat555 ? _mm_set1_epi16(0x7FFF) : F == kFormat8888 ? _mm_set1_epi32(0x00FFFFFF) : _mm_set1_epi8(-1);
+}
+
+// 48 bytes (a whole number of pixels) at a time.
+template <int F>
+void InvertRowVector(uint8_t* row, int w) {
+  constexpr int B = kBytes<F>;
+  const __m128i flip = InvertFlip<F>();
+  const __m128i clear = F == kFormat555 || F == kFormat8888 ? flip : _mm_set1_epi8(-1);
+  const int vectorBytes = w * B / 48 * 48;
+  for (int i = 0; i < vectorBytes; i += 16) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + i);
+    _mm_storeu_si128(at, _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(at), flip), clear));
+  }
+  InvertRowScalar<F>(row + vectorBytes, w - vectorBytes / B);
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The same 96 bytes at a time; the rest by the 16-byte row.
+template <int F>
+void InvertRowAvx2(uint8_t* row, int w) {
+  constexpr int B = kBytes<F>;
+  const __m256i flip = _mm256_broadcastsi128_si256(InvertFlip<F>());
+  const __m256i clear = F == kFormat555 || F == kFormat8888 ? flip : _mm256_set1_epi8(-1);
+  const int vectorBytes = w * B / 96 * 96;
+  for (int i = 0; i < vectorBytes; i += 32) {
+    __m256i* at = reinterpret_cast<__m256i*>(row + i);
+    _mm256_storeu_si256(at, _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(at), flip), clear));
+  }
+  InvertRowVector<F>(row + vectorBytes, w - vectorBytes / B);
+}
+#pragma GCC pop_options
+
 }  // namespace
 
 int CDirectDrawSurface::FillRect(int x, int y, int w, int h, int red, int green, int blue) {
@@ -101,22 +149,8 @@ int CDirectDrawSurface::Invert() {
   if (!HasPixels()) return kNoSurface;
   const int w = Width();
   Dispatch(formatCode, [&]<int F>() {
-    constexpr int B = kBytes<F>;
-    constexpr uint32_t keep = F == kFormat555 ? 0x7FFFu : F == kFormat565 ? 0xFFFFu : 0xFFFFFFu;
-    // The vector path flips the same bits 48 bytes (a whole number of pixels) at a time.
-    const __m128i flip = F == kFormat555    ? _mm_set1_epi16(0x7FFF)
-                         : F == kFormat8888 ? _mm_set1_epi32(0x00FFFFFF)
-                                            : _mm_set1_epi8(-1);
-    const __m128i clear = F == kFormat555 || F == kFormat8888 ? flip : _mm_set1_epi8(-1);
-    const int vectorBytes = IsMmxEnabled() ? w * B / 48 * 48 : 0;
-    for (int y = 0; y < Height(); ++y) {
-      uint8_t* row = Row(y);
-      for (int i = 0; i < vectorBytes; i += 16) {
-        __m128i* at = reinterpret_cast<__m128i*>(row + i);
-        _mm_storeu_si128(at, _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(at), flip), clear));
-      }
-      for (int x = vectorBytes / B; x < w; ++x) blit::Store<F>(row + B * x, ~blit::Load<F>(row + B * x) & keep);
-    }
+    const auto row = !IsMmxEnabled() ? &InvertRowScalar<F> : HasAvx2() ? &InvertRowAvx2<F> : &InvertRowVector<F>;
+    for (int y = 0; y < Height(); ++y) row(Row(y), w);
   });
   AddDirty(0, 0, w, Height());
   return kOk;

@@ -85,6 +85,19 @@ void Row8888Sse2(const uint8_t* src, uint32_t* dst, int count) {
   Row8888(src + 4 * i, dst + i, count - i);
 }
 
+// The same with 32-byte registers, 16 pixels a step.
+__attribute__((target("avx2"))) void Row8888Avx2(const uint8_t* src, uint32_t* dst, int count) {
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(a, opaque));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), _mm256_or_si256(b, opaque));
+  }
+  Row8888Sse2(src + 4 * i, dst + i, count - i);
+}
+
 __attribute__((target("ssse3"))) void Row888Ssse3(const uint8_t* src, uint32_t* dst, int count) {
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -113,7 +126,7 @@ RowConverter ConverterFor(int formatCode) {
     switch (formatCode) {
       case 555: return &Row555Sse2;
       case 565: return &Row565Sse2;
-      case 8888: return &Row8888Sse2;
+      case 8888: return __builtin_cpu_supports("avx2") ? &Row8888Avx2 : &Row8888Sse2;
       case 0:
       case 888: return __builtin_cpu_supports("ssse3") ? &Row888Ssse3 : &Row888;
       default: return nullptr;
