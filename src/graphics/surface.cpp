@@ -52,8 +52,8 @@ int CDirectDrawSurface::Create(int w, int h, uint32_t createCaps) {
   return CreateInFormat(w, h, createCaps, GetDisplayFormatCode());
 }
 
-int CDirectDrawSurface::CreateInFormat(int w, int h, uint32_t createCaps, int format) {
-  return CreateBlank(w, h, createCaps, format, false);
+int CDirectDrawSurface::CreateInFormat(int w, int h, uint32_t createCaps, int format, bool writtenAtOnce) {
+  return CreateBlank(w, h, createCaps, format, writtenAtOnce);
 }
 
 int CDirectDrawSurface::CreateBlank(int w, int h, uint32_t createCaps, int format, bool writtenAtOnce) {

@@ -71,7 +71,9 @@ class CDirectDrawSurface : public CDIB {
   // pixels or memory cannot be had.
   int Create(int width, int height, uint32_t caps = kCapsSystemMemory);
   // The same in an explicit format code (0, 555, 565, 888, 8888); 1 for any other code.
-  int CreateInFormat(int width, int height, uint32_t caps, int format);
+  // writtenAtOnce: the caller writes every pixel straight away, so the pixel memory is taken
+  // in one go instead of a page at a time when first written.
+  int CreateInFormat(int width, int height, uint32_t caps, int format, bool writtenAtOnce = false);
   // Reads a picture (archive, or disk when null) with its alpha plane. 0, or 1.
   int Load(const char* name, CArchive* archive);
   int LoadInFormat(const char* name, CArchive* archive, int format);

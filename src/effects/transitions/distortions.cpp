@@ -375,7 +375,7 @@ int CZoomTransition::Start(int startScale, int endScale, uint32_t durationMs,
                            CDirectDrawSurface* screenSurface, CDirectDrawSurface* before,
                            CDirectDrawSurface* after) {
   work_.reset();
-  if (startScale != endScale) work_ = MakeSurfaceLike(screenSurface);
+  if (startScale != endScale) work_ = MakeSurfaceLike(screenSurface, true);
   if (!work_ || !SameShape(screenSurface, after)) {
     work_.reset();
     CopyWholeSurface(screenSurface, after);

@@ -43,7 +43,7 @@ CRotateEffect::~CRotateEffect() = default;
 
 int CRotateEffect::Start(uint32_t durationMs, bool counterClockwise,
                          CDirectDrawSurface* screenSurface, CDirectDrawSurface* source) {
-  work_ = MakeSurfaceLike(screenSurface);
+  work_ = MakeSurfaceLike(screenSurface, true);
   if (!work_ || !source) {
     work_.reset();
     return 0;

@@ -15,7 +15,7 @@ int CWipeTransition::Start(CDirectDrawSurface* screenSurface, CDirectDrawSurface
                            uint32_t durationMs) {
   work_.reset();
   if (!screenSurface || !screenSurface->HasPixels()) return 0;
-  auto work = MakeSurfaceLike(screenSurface);
+  auto work = MakeSurfaceLike(screenSurface, true);
   if (!work) {
     CopyWholeSurface(screenSurface, after);
     return 0;

@@ -5,8 +5,10 @@
 class CDirectDrawSurface;
 
 // A system-memory surface of the screen's size and format; null when the screen has no pixels
-// or the surface cannot be made.
-std::unique_ptr<CDirectDrawSurface> MakeSurfaceLike(CDirectDrawSurface* screen);
+// or the surface cannot be made. writtenAtOnce: the caller copies a whole picture into it at
+// once, so its pages are taken in one go (a fault per page would cost a millisecond or more in
+// 8888 at 800 × 600, in the script's part of the frame).
+std::unique_ptr<CDirectDrawSurface> MakeSurfaceLike(CDirectDrawSurface* screen, bool writtenAtOnce = false);
 
 // A band of the screen's width and format, rows high (at most the screen's height), for the
 // kinds that compose a frame a band at a time while it is in the cache: a few dozen rows cost
