@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/heap_settings.h"
 #include "platform/presented_picture.h"
 #include "transition_world.h"
 
@@ -132,6 +133,8 @@ void BM_DistortionTables(benchmark::State& state) {
 BENCHMARK(BM_DistortionTables)->Unit(benchmark::kMillisecond);
 
 const bool kRegistered = [] {
+  // The application's allocator settings, so that a start takes fresh memory as it does in the game.
+  UseSteadyHeapSettings();
   // Circle reads the lookup tables, which also exist for the whole run in the application.
   for (const transition_bench::KindCase& k : transition_bench::Kinds()) {
     if (!k.timed) continue;

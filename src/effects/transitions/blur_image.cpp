@@ -21,13 +21,11 @@ bool BlurImage::Create(const CDirectDrawSurface* screen) {
   rows_.height = screen->Height();
   rows_.bytes = BytesFor(format_);
   rows_.pitch = static_cast<ptrdiff_t>(rows_.width) * rows_.bytes;
-  try {
-    store_.assign(static_cast<size_t>(rows_.pitch) * rows_.height, 0);
-  } catch (const std::bad_alloc&) {
-    store_.clear();
-    return false;
-  }
-  rows_.pixels = store_.data();
+  // Every image is written whole at the start or in the first frame: its pages are taken at
+  // once, not a fault at a time.
+  store_ = AllocateZeroed(static_cast<size_t>(rows_.pitch) * rows_.height, true);
+  if (!store_) return false;
+  rows_.pixels = store_.get();
   return true;
 }
 
@@ -37,7 +35,7 @@ bool BlurImage::CreateFrom(const CDirectDrawSurface* screen, const CDirectDrawSu
     return false;
   const int from = picture->FormatCode();
   std::vector<uint8_t> line;
-  if (rows_.bytes == 4 && from != kFormat8888) line.resize(static_cast<size_t>(rows_.width) * 3);
+  if (rows_.bytes == 4 && from != kFormat8888 && from != kFormat565 && from != kFormat555) line.resize(static_cast<size_t>(rows_.width) * 3);
   for (int y = 0; y < rows_.height; ++y) {
     uint8_t* out = rows_.Row(y);
     const uint8_t* in = picture->Row(y);
@@ -46,6 +44,8 @@ bool BlurImage::CreateFrom(const CDirectDrawSurface* screen, const CDirectDrawSu
     } else if (from == kFormat8888) {
       std::memcpy(out, in, static_cast<size_t>(rows_.pitch));
       for (int x = 0; x < rows_.width; ++x) out[4 * x + 3] = 0;
+    } else if (from == kFormat565 || from == kFormat555) {
+      UnpackRow16(from, out, in, rows_.width, IsMmxEnabled());
     } else {
       // A picture in another format passes through 24 bits, as the screen's copy would.
       RowTo24(from, line.data(), in, rows_.width);
@@ -60,7 +60,7 @@ bool BlurImage::ReadFrom(const CDirectDrawSurface* screen, CDirectDrawSurface* p
                    picture->Width() == screen->Width() && picture->Height() == screen->Height() &&
                    BytesPerPixel(screen->FormatCode()) == BytesFor(screen->FormatCode());
   if (!own) return CreateFrom(screen, picture);
-  store_.clear();
+  store_.reset();
   format_ = screen->FormatCode();
   rows_ = RowsOf(*picture);
   return true;
@@ -122,7 +122,58 @@ void PackVector(uint8_t* dst, const uint8_t* src, int w) {
   PackPlain<F>(dst + 2 * x, src + 4 * x, w - x);
 }
 
+// 32-bit pixel (0x00RRGGBB) of a 16-bit one, each channel widened as the conversion to 24
+// bits widens it (its top bits repeated below).
+template <int F>
+inline uint32_t Unpack16(uint32_t v) {
+  auto widen5 = [](uint32_t c) { return (c << 3) | (c >> 2); };
+  if constexpr (F == kFormat565)
+    return widen5((v >> 11) & 31) << 16 | (((v >> 5) & 63) << 2 | ((v >> 5) & 63) >> 4) << 8 | widen5(v & 31);
+  return widen5((v >> 10) & 31) << 16 | widen5((v >> 5) & 31) << 8 | widen5(v & 31);
+}
+
+template <int F>
+void UnpackPlain(uint8_t* dst, const uint8_t* src, int w) {
+  for (int x = 0; x < w; ++x) {
+    uint16_t v;
+    std::memcpy(&v, src + 2 * x, 2);
+    const uint32_t p = Unpack16<F>(v);
+    std::memcpy(dst + 4 * x, &p, 4);
+  }
+}
+
+// Eight pixels at a time: the channels widened in 16-bit lanes, then interleaved into pixels.
+template <int F>
+void UnpackVector(uint8_t* dst, const uint8_t* src, int w) {
+  const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+  auto widen5 = [](__m128i c) { return _mm_or_si128(_mm_slli_epi16(c, 3), _mm_srli_epi16(c, 2)); };
+  auto widen6 = [](__m128i c) { return _mm_or_si128(_mm_slli_epi16(c, 2), _mm_srli_epi16(c, 4)); };
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * x));
+    __m128i r, g;
+    if constexpr (F == kFormat565) {
+      r = widen5(_mm_srli_epi16(v, 11));
+      g = widen6(_mm_and_si128(_mm_srli_epi16(v, 5), m6));
+    } else {
+      r = widen5(_mm_and_si128(_mm_srli_epi16(v, 10), m5));
+      g = widen5(_mm_and_si128(_mm_srli_epi16(v, 5), m5));
+    }
+    const __m128i bg = _mm_or_si128(widen5(_mm_and_si128(v, m5)), _mm_slli_epi16(g, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), _mm_unpacklo_epi16(bg, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x + 16), _mm_unpackhi_epi16(bg, r));
+  }
+  UnpackPlain<F>(dst + 4 * x, src + 2 * x, w - x);
+}
+
 }  // namespace
+
+void UnpackRow16(int format, uint8_t* dst, const uint8_t* src, int w, bool vector) {
+  if (format == kFormat565)
+    vector ? UnpackVector<kFormat565>(dst, src, w) : UnpackPlain<kFormat565>(dst, src, w);
+  else if (format == kFormat555)
+    vector ? UnpackVector<kFormat555>(dst, src, w) : UnpackPlain<kFormat555>(dst, src, w);
+}
 
 void PackRow16(int format, uint8_t* dst, const uint8_t* src, int w, bool vector) {
   if (format == kFormat565)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/transitions/turn_rows.h"
+#include "resources/zeroed_buffer.h"
 
 class CDirectDrawSurface;
 
@@ -30,7 +31,7 @@ class BlurImage {
   const PixelRows& Rows() const { return rows_; }
 
  private:
-  std::vector<uint8_t> store_;
+  ZeroedBuffer store_;
   PixelRows rows_;
   int format_ = 0;
 };
@@ -38,6 +39,9 @@ class BlurImage {
 // A row of 32-bit pixels (B, G, R, 0) as 555 or 565 pixels with the top bits of each channel,
 // as the conversion from 24 bits does; vector: eight pixels at a time.
 void PackRow16(int format, uint8_t* dst, const uint8_t* src, int w, bool vector);
+// The way back: a row of 555 or 565 pixels as 32-bit pixels (B, G, R, 0), each channel widened
+// as the conversion to 24 bits widens it; vector: eight pixels at a time.
+void UnpackRow16(int format, uint8_t* dst, const uint8_t* src, int w, bool vector);
 
 // out = a × (256 − w) / 256 + c × w / 256 per byte over width × height pixels at the given
 // corners (each view's own coordinates).

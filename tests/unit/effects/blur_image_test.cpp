@@ -1,6 +1,6 @@
 // The blurs' pictures: the turn cut to spans (with its vector offsets) against the turn that
-// tests every pixel, the vector packing of 32-bit rows into 16-bit pixels against the plain
-// one, and the images in the screen's layout against the 24-bit conversion.
+// tests every pixel, the vector packing of 32-bit rows into 16-bit pixels and back against the
+// plain one, and the images in the screen's layout against the 24-bit conversion.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,20 +53,32 @@ TEST(BlurImage, TurnCutToSpansWritesThePixelsTheFullTestWrites) {
         }
 }
 
-TEST(BlurImage, VectorPackingGivesThePlainPixels) {
+TEST(BlurImage, VectorPackingAndUnpackingGiveThePlainPixels) {
   for (int format : {kFormat565, kFormat555})
     for (int w : {1, 7, 8, 9, 33, 800, 803}) {
       SCOPED_TRACE(testing::Message() << format << " width " << w);
-      const Image src(w, 1, 4, 0, static_cast<uint32_t>(w));
-      for (int x = 0; x < w; ++x) src.rows.pixels[4 * x + 3] = 0;
-      std::vector<uint8_t> vector(2 * w + 1, 0xAB), plain(2 * w + 1, 0xAB), reference(2 * w + 1, 0xAB);
       std::vector<uint8_t> line(3 * w);
-      PackRow16(format, vector.data(), src.rows.pixels, w, true);
-      PackRow16(format, plain.data(), src.rows.pixels, w, false);
-      RowTo24(kFormat8888, line.data(), src.rows.pixels, w);
-      RowFrom24(format, reference.data(), line.data(), w);
-      EXPECT_EQ(vector, plain);
-      EXPECT_EQ(plain, reference);
+      {  // 32 bits to 16
+        const Image src(w, 1, 4, 0, static_cast<uint32_t>(w));
+        for (int x = 0; x < w; ++x) src.rows.pixels[4 * x + 3] = 0;
+        std::vector<uint8_t> vector(2 * w + 1, 0xAB), plain(2 * w + 1, 0xAB), reference(2 * w + 1, 0xAB);
+        PackRow16(format, vector.data(), src.rows.pixels, w, true);
+        PackRow16(format, plain.data(), src.rows.pixels, w, false);
+        RowTo24(kFormat8888, line.data(), src.rows.pixels, w);
+        RowFrom24(format, reference.data(), line.data(), w);
+        EXPECT_EQ(vector, plain);
+        EXPECT_EQ(plain, reference);
+      }
+      {  // 16 bits to 32, every value of the top bit of 555 included
+        const Image src(w, 1, 2, 0, static_cast<uint32_t>(w) + 1);
+        std::vector<uint8_t> vector(4 * w + 1, 0xAB), plain(4 * w + 1, 0xAB), reference(4 * w + 1, 0xAB);
+        UnpackRow16(format, vector.data(), src.rows.pixels, w, true);
+        UnpackRow16(format, plain.data(), src.rows.pixels, w, false);
+        RowTo24(format, line.data(), src.rows.pixels, w);
+        RowFrom24(kFormat8888, reference.data(), line.data(), w);
+        EXPECT_EQ(vector, plain);
+        EXPECT_EQ(plain, reference);
+      }
     }
 }
 
