@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/ogg_links.h"
 #include "base/log.h"
 
 namespace {
 // Library results below zero that follow each other without any PCM: past this many the stream
 // counts as broken (a hole is skipped; a stream that only yields errors would never end).
 constexpr int kMaxErrorsInARow = 16;
+
+bool IsOggImage(const uint8_t* image, size_t length) {
+  return image && length >= 4 && std::memcmp(image, "OggS", 4) == 0;
+}
 }  // namespace
 
 COggVorbis::COggVorbis() = default;
@@ -47,8 +52,16 @@ int COggVorbis::CloseMemory(void*) { return 0; }
 
 long COggVorbis::TellMemory(void* self) { return static_cast<long>(static_cast<COggVorbis*>(self)->position_); }
 
+// The part of the image the library is given: all of it, or a chained image up to where its
+// link search would fail (see ogg_links.h); a loop reopens the same part.
+size_t COggVorbis::PlayablePart(const uint8_t* image, size_t length) {
+  const size_t playable = OggPlayableLength(image, length);
+  if (playable < length) g_log.Write("COggVorbis::連結の壊れたリンクから後ろは読まない");
+  return playable;
+}
+
 int COggVorbis::OpenImage(const uint8_t* image, size_t length) {
-  if (!image || length < 4 || std::memcmp(image, "OggS", 4) != 0) return 2;
+  if (length == 0) return 3;
   image_ = image;
   length_ = length;
   position_ = 0;
@@ -80,7 +93,8 @@ int COggVorbis::OpenStatic(const uint8_t* image, size_t length) {
     open_ = false;
   }
   copy_.clear();
-  return OpenImage(image, length);
+  if (!IsOggImage(image, length)) return 2;
+  return OpenImage(image, PlayablePart(image, length));
 }
 
 int COggVorbis::OpenStream(const uint8_t* image, size_t length) {
@@ -89,9 +103,9 @@ int COggVorbis::OpenStream(const uint8_t* image, size_t length) {
     ov_clear(&file_);
     open_ = false;
   }
-  if (!image || length < 4 || std::memcmp(image, "OggS", 4) != 0) return 2;
+  if (!IsOggImage(image, length)) return 2;
   try {
-    copy_.assign(image, image + length);
+    copy_.assign(image, image + PlayablePart(image, length));
   } catch (const std::bad_alloc&) {
     return 3;
   }

@@ -1,6 +1,8 @@
 // COggVorbis: an Ogg Vorbis file image decoded through libvorbisfile, which reads the image with
-// four memory callbacks. Decoded PCM is 16-bit signed little-endian; a 4096-byte carry keeps what
-// one library read produced beyond the caller's request.
+// four memory callbacks; a chained image is given to it only up to where the library's search
+// for its links would fail and lose memory (ogg_links.h). Decoded PCM is 16-bit signed
+// little-endian; a 4096-byte carry keeps what one library read produced beyond the caller's
+// request.
 #pragma once
 #include <vorbis/vorbisfile.h>
 
@@ -23,7 +25,7 @@ class COggVorbis {
 
   // 0 open; 2 not an Ogg image; 3 the library refused it; 4 a layout we cannot play.
   // The static form reads the caller's memory (which must outlive the decoder), the streamed
-  // form keeps a private copy.
+  // form keeps a private copy (of the part given to the library).
   int OpenStatic(const uint8_t* image, size_t length);
   int OpenStream(const uint8_t* image, size_t length);
   // 0 served from the carry, 1 filled, 99 end reached and the rest filled with silence;
@@ -46,6 +48,7 @@ class COggVorbis {
   static long TellMemory(void* self);
 
  private:
+  static size_t PlayablePart(const uint8_t* image, size_t length);
   int OpenImage(const uint8_t* image, size_t length);
   bool ReopenAtStart();
 

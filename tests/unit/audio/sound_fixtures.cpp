@@ -84,6 +84,10 @@ Bytes Wav(const std::vector<int16_t>& pcm, int channels, uint32_t rate) {
 }
 
 Bytes Ogg(const std::vector<int16_t>& pcm, int channels, uint32_t rate) {
+  return OggLink(pcm, channels, rate, 12345, OggHeaderDamage::kNone);
+}
+
+Bytes OggLink(const std::vector<int16_t>& pcm, int channels, uint32_t rate, int serial, OggHeaderDamage damage) {
   Bytes out;
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -95,21 +99,37 @@ Bytes Ogg(const std::vector<int16_t>& pcm, int channels, uint32_t rate) {
   vorbis_analysis_init(&vd, &vi);
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 12345);
+  ogg_stream_init(&os, serial);
   ogg_packet header, comm, code;
   vorbis_analysis_headerout(&vd, &vc, &header, &comm, &code);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comm);
-  ogg_stream_packetin(&os, &code);
+  // The damaged forms are copies of the packets (the encoder owns them).
+  Bytes ident(header.packet, header.packet + header.bytes), comment(comm.packet, comm.packet + comm.bytes),
+      setup(code.packet, code.packet + code.bytes);
+  switch (damage) {
+    case OggHeaderDamage::kNone:
+    case OggHeaderDamage::kOnlyFirstPage: break;
+    case OggHeaderDamage::kNotVorbis: ident[1] = 'W'; break;
+    case OggHeaderDamage::kIdentification: std::memset(ident.data() + 12, 0, 4); break;  // a rate of 0
+    case OggHeaderDamage::kComment: comment[1] = 'W'; break;
+    case OggHeaderDamage::kSetup: setup[1] = 'W'; break;
+  }
+  header.packet = ident.data();
+  comm.packet = comment.data();
+  code.packet = setup.data();
   ogg_page og;
   auto emit = [&](const ogg_page& p) {
     out.insert(out.end(), p.header, p.header + p.header_len);
     out.insert(out.end(), p.body, p.body + p.body_len);
   };
+  ogg_stream_packetin(&os, &header);
+  if (damage != OggHeaderDamage::kOnlyFirstPage) {
+    ogg_stream_packetin(&os, &comm);
+    ogg_stream_packetin(&os, &code);
+  }
   while (ogg_stream_flush(&os, &og)) emit(og);
   size_t frames = pcm.size() / channels;
   size_t pos = 0;
-  bool eos = false;
+  bool eos = damage == OggHeaderDamage::kOnlyFirstPage;
   while (!eos) {
     size_t n = std::min<size_t>(1024, frames - pos);
     if (n == 0) {

@@ -29,6 +29,14 @@ Bytes Wav(const std::vector<int16_t>& pcm, int channels, uint32_t rate);
 // A WAVE file with any format record and data bytes.
 Bytes WavRaw(uint16_t tag, int channels, uint32_t rate, uint16_t blockAlign, uint16_t bits, const Bytes& data);
 Bytes Ogg(const std::vector<int16_t>& pcm, int channels, uint32_t rate);
+// What is done to the header packets of an Ogg Vorbis link (its pages keep good checksums): a
+// first packet that is no Vorbis header, an identification header of rate 0, comment or setup
+// headers of a wrong signature, or a link that ends after its first page.
+enum class OggHeaderDamage { kNone, kNotVorbis, kIdentification, kComment, kSetup, kOnlyFirstPage };
+// One link for a chained stream: an Ogg Vorbis stream of its own serial number, headers damaged as
+// asked. Ogg() is the link of serial number 12345, undamaged.
+Bytes OggLink(const std::vector<int16_t>& pcm, int channels, uint32_t rate, int serial,
+              OggHeaderDamage damage = OggHeaderDamage::kNone);
 // WAVE files in other codings, written by libsndfile: IMA ADPCM (its "fact" chunk giving the
 // sound's length), and
 // WAVE_FORMAT_EXTENSIBLE PCM with the given speaker mask.

@@ -1,0 +1,277 @@
+#include "audio/ogg_links.h"
+
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// How far the library's header reader looks for the next page: a page that begins this many
+// bytes or more after the end of the page before it is not found there.
+constexpr size_t kHeaderReach = 65536;
+// The longest page: its header with 255 lacing values and 255 segments of 255 bytes.
+constexpr size_t kLongestPage = 27 + 255 + 255 * 255;
+// Bytes handed to the page framer at a time.
+constexpr size_t kFeed = 65536;
+
+struct PageSpan {
+  size_t offset;      // where the page starts in the image
+  size_t headerSize;  // its header with the lacing values
+  size_t size;        // header and body
+  size_t gap;         // bytes skipped before it since the end of the page before (or the start)
+  int serial;
+  bool bos;
+};
+
+// The page at span, as libogg describes it, over the image's own bytes (libogg framed and checked
+// them; reading a page never writes to it).
+ogg_page PageAt(const uint8_t* image, const PageSpan& span) {
+  ogg_page page;
+  page.header = const_cast<unsigned char*>(image + span.offset);
+  page.header_len = static_cast<long>(span.headerSize);
+  page.body = const_cast<unsigned char*>(image + span.offset + span.headerSize);
+  page.body_len = static_cast<long>(span.size - span.headerSize);
+  return page;
+}
+
+// Every page libogg frames in the image, in order (captures whose checksum fails are skipped, as
+// the library skips them). False when the framer could not get its memory.
+bool FramePages(const uint8_t* image, size_t length, std::vector<PageSpan>* pages) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  size_t fed = 0, position = 0, previousEnd = 0;
+  bool ok = true;
+  for (;;) {
+    ogg_page page;
+    const long result = ogg_sync_pageseek(&sync, &page);
+    if (result > 0) {
+      const size_t size = static_cast<size_t>(result);
+      pages->push_back(PageSpan{position, static_cast<size_t>(page.header_len), size, position - previousEnd,
+                                ogg_page_serialno(&page), ogg_page_bos(&page) != 0});
+      position += size;
+      previousEnd = position;
+    } else if (result < 0) {
+      position += static_cast<size_t>(-result);
+    } else {
+      if (fed >= length) break;
+      const size_t n = std::min(kFeed, length - fed);
+      char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
+      if (!buffer) {
+        ok = false;
+        break;
+      }
+      std::memcpy(buffer, image + fed, n);
+      ogg_sync_wrote(&sync, static_cast<long>(n));
+      fed += n;
+    }
+  }
+  ogg_sync_clear(&sync);
+  return ok;
+}
+
+// Whether a whole page with a good checksum begins at offset: the framer, started there.
+bool PageBeginsAt(const uint8_t* image, size_t length, size_t offset) {
+  const size_t n = std::min(kLongestPage, length - offset);
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  bool found = false;
+  if (char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n))) {
+    std::memcpy(buffer, image + offset, n);
+    ogg_sync_wrote(&sync, static_cast<long>(n));
+    ogg_page page;
+    found = ogg_sync_pageseek(&sync, &page) > 0;
+  }
+  ogg_sync_clear(&sync);
+  return found;
+}
+
+// Whether another good page begins inside this one. Reading on from the page's start hides it,
+// but the library's search also reads from places in the middle of pages and would find it there.
+bool HidesAPage(const uint8_t* image, size_t length, const PageSpan& span) {
+  size_t from = span.offset + 1;
+  const size_t last = span.offset + span.size - 1;  // the last place such a page may begin
+  while (from <= last && length - from >= 4) {
+    const void* hit = memmem(image + from, std::min(length, last + 4) - from, "OggS", 4);
+    if (!hit) return false;
+    const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(hit) - image);
+    if (PageBeginsAt(image, length, at)) return true;
+    from = at + 1;
+  }
+  return false;
+}
+
+// One link's streams and the headers of its Vorbis stream, read page by page as the library
+// reads them when it opens the link: its beginning-of-stream pages, the first of them whose first
+// packet is a Vorbis identification header giving the stream, then the comment and setup headers
+// from that stream's later pages, pages of other streams passed over (but not a second
+// beginning-of-stream page of another stream).
+class LinkHeaders {
+ public:
+  enum State { kReading, kGood, kBad };
+
+  LinkHeaders() {
+    vorbis_info_init(&info_);
+    vorbis_comment_init(&comment_);
+    ogg_stream_init(&stream_, 0);
+  }
+  ~LinkHeaders() {
+    ogg_stream_clear(&stream_);
+    vorbis_comment_clear(&comment_);
+    vorbis_info_clear(&info_);
+  }
+  LinkHeaders(const LinkHeaders&) = delete;
+  LinkHeaders& operator=(const LinkHeaders&) = delete;
+
+  // The link's next page; reach is false when the library's header reader would not find it
+  // (too far after the page before).
+  State Feed(const uint8_t* image, const PageSpan& span, bool reach) {
+    if (state_ != kReading) return state_;
+    if (!reach) return state_ = kBad;
+    ogg_page page = PageAt(image, span);
+    if (inStartPages_ && started_) {
+      if (haveVorbis_ && span.serial == stream_.serialno) {
+        ogg_stream_pagein(&stream_, &page);
+        inStartPages_ = false;
+        return ReadHeaders();
+      }
+      if (!span.bos) {
+        // The first page after the start pages: not one of the Vorbis stream, so not read.
+        if (!haveVorbis_) return state_ = kBad;
+        inStartPages_ = false;
+        return ReadHeaders();
+      }
+    }
+    if (inStartPages_) {
+      started_ = true;
+      if (!span.bos || Has(span.serial)) return state_ = kBad;
+      serials_.push_back(span.serial);
+      if (!haveVorbis_) {
+        ogg_stream_reset_serialno(&stream_, span.serial);
+        ogg_stream_pagein(&stream_, &page);
+        ogg_packet packet;
+        if (ogg_stream_packetout(&stream_, &packet) > 0 && vorbis_synthesis_idheader(&packet)) {
+          haveVorbis_ = true;
+          if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return state_ = kBad;
+        }
+      }
+      return state_;
+    }
+    if (span.serial == stream_.serialno) {
+      ogg_stream_pagein(&stream_, &page);
+      return ReadHeaders();
+    }
+    if (span.bos) {
+      if (passedAStart_) return state_ = kBad;
+      passedAStart_ = true;
+    }
+    return state_;
+  }
+
+  State Current() const { return state_; }
+  // The pages read so far did not complete the headers.
+  State End() { return state_ == kReading ? state_ = kBad : state_; }
+
+  // Whether the serial number is one of the link's streams.
+  bool Has(int serial) const { return std::find(serials_.begin(), serials_.end(), serial) != serials_.end(); }
+  const std::vector<int>& Serials() const { return serials_; }
+
+ private:
+  State ReadHeaders() {
+    while (headers_ < 2) {
+      ogg_packet packet;
+      const int result = ogg_stream_packetout(&stream_, &packet);
+      if (result == 0) return state_;
+      if (result < 0 || vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return state_ = kBad;
+      ++headers_;
+    }
+    return state_ = kGood;
+  }
+
+  vorbis_info info_;
+  vorbis_comment comment_;
+  ogg_stream_state stream_;
+  std::vector<int> serials_;
+  State state_ = kReading;
+  bool started_ = false;
+  bool inStartPages_ = true;
+  bool haveVorbis_ = false;
+  bool passedAStart_ = false;
+  int headers_ = 0;  // after the identification header
+};
+
+// The end of the page before this one: the image given to the library ends there, without the
+// bytes that no page holds.
+size_t EndBefore(const PageSpan& page) { return page.offset - page.gap; }
+
+bool Contains(const std::vector<int>& serials, int serial) {
+  return std::find(serials.begin(), serials.end(), serial) != serials.end();
+}
+
+size_t Walk(const uint8_t* image, size_t length) {
+  std::vector<PageSpan> pages;
+  if (!FramePages(image, length, &pages)) return length;
+  size_t limit = length;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (HidesAPage(image, length, pages[i])) {
+      limit = EndBefore(pages[i]);
+      pages.resize(i);
+      break;
+    }
+  }
+  if (pages.empty()) return limit;
+
+  // The first link is the library's to accept or refuse (a refusal loses nothing); its streams
+  // tell whether the library searches for more links at all.
+  LinkHeaders first;
+  size_t i = 0;
+  while (i < pages.size() &&
+         first.Feed(image, pages[i], (i == 0 ? pages[i].offset : pages[i].gap) < kHeaderReach) == LinkHeaders::kReading)
+    ++i;
+  if (first.End() != LinkHeaders::kGood || first.Has(pages.back().serial)) return limit;
+
+  // The library searches this image for more links. It meets a link at the first page of a stream
+  // that is not one of the link before's, which has to be a beginning-of-stream page, and
+  // bisects by serial numbers from the end of each link's headers on: what follows the first
+  // link's headers must be a chain, every link's headers readable, every link's streams new to
+  // the image, and no page of another stream inside a link after its headers. Pages of other
+  // streams among a link's own headers are passed over by the header reader; in a later link
+  // they lie where the search for the link before looks, and the link is left out.
+  std::vector<int> earlier = first.Serials();
+  std::optional<LinkHeaders> link;
+  const LinkHeaders* streams = &first;  // those of the link the pages belong to
+  size_t linkStart = 0;                 // where the image ends without the link
+  for (++i; i < pages.size(); ++i) {
+    const PageSpan& page = pages[i];
+    if (link && link->Current() == LinkHeaders::kReading) {
+      if (page.bos && Contains(earlier, page.serial)) return linkStart;
+      const LinkHeaders::State state = link->Feed(image, page, page.gap < kHeaderReach);
+      if (state == LinkHeaders::kBad || !link->Has(page.serial)) return linkStart;
+      continue;
+    }
+    if (streams->Has(page.serial)) continue;
+    if (!page.bos) return EndBefore(page);
+    if (link) earlier.insert(earlier.end(), link->Serials().begin(), link->Serials().end());
+    link.emplace();
+    streams = &*link;
+    linkStart = EndBefore(page);
+    if (Contains(earlier, page.serial) || link->Feed(image, page, true) == LinkHeaders::kBad) return linkStart;
+  }
+  if (link && link->End() != LinkHeaders::kGood) return linkStart;
+  return limit;
+}
+
+}  // namespace
+
+size_t OggPlayableLength(const uint8_t* image, size_t length) {
+  if (!image || length == 0) return length;
+  try {
+    return Walk(image, length);
+  } catch (const std::bad_alloc&) {
+    return length;
+  }
+}
