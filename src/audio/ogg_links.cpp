@@ -17,7 +17,10 @@ constexpr size_t kHeaderReach = 65536;
 // The longest page: its header with 255 lacing values and 255 segments of 255 bytes.
 constexpr size_t kLongestPage = 27 + 255 + 255 * 255;
 // Bytes handed to the page framer at a time.
-constexpr size_t kFeed = 65536;
+constexpr size_t kFeed = 16384;
+// Where the library looks for the image's last page: in this many bytes before the end (and as
+// many more before those while it finds none).
+constexpr size_t kEndChunk = 65536;
 
 struct PageSpan {
   size_t offset;      // where the page starts in the image
@@ -39,40 +42,55 @@ ogg_page PageAt(const uint8_t* image, const PageSpan& span) {
   return page;
 }
 
-// Every page libogg frames in the image, in order (captures whose checksum fails are skipped, as
-// the library skips them). False when the framer could not get its memory.
-bool FramePages(const uint8_t* image, size_t length, std::vector<PageSpan>* pages) {
-  ogg_sync_state sync;
-  ogg_sync_init(&sync);
-  size_t fed = 0, position = 0, previousEnd = 0;
-  bool ok = true;
-  for (;;) {
-    ogg_page page;
-    const long result = ogg_sync_pageseek(&sync, &page);
-    if (result > 0) {
-      const size_t size = static_cast<size_t>(result);
-      pages->push_back(PageSpan{position, static_cast<size_t>(page.header_len), size, position - previousEnd,
-                                ogg_page_serialno(&page), ogg_page_bos(&page) != 0});
-      position += size;
-      previousEnd = position;
-    } else if (result < 0) {
-      position += static_cast<size_t>(-result);
-    } else {
-      if (fed >= length) break;
-      const size_t n = std::min(kFeed, length - fed);
-      char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
-      if (!buffer) {
-        ok = false;
-        break;
+// The pages libogg frames in the image from a place on, in order (captures whose checksum fails
+// are skipped, as the library skips them).
+class PageFramer {
+ public:
+  PageFramer(const uint8_t* image, size_t length, size_t from)
+      : image_(image), length_(length), fed_(from), position_(from), previousEnd_(from) {
+    ogg_sync_init(&sync_);
+  }
+  ~PageFramer() { ogg_sync_clear(&sync_); }
+  PageFramer(const PageFramer&) = delete;
+  PageFramer& operator=(const PageFramer&) = delete;
+
+  // The next page; false at the end of the image, or when the framer could not get its memory.
+  bool Next(PageSpan* span) {
+    for (;;) {
+      ogg_page page;
+      const long result = ogg_sync_pageseek(&sync_, &page);
+      if (result > 0) {
+        const size_t size = static_cast<size_t>(result);
+        *span = PageSpan{position_, static_cast<size_t>(page.header_len), size, position_ - previousEnd_,
+                         ogg_page_serialno(&page), ogg_page_bos(&page) != 0};
+        position_ += size;
+        previousEnd_ = position_;
+        return true;
       }
-      std::memcpy(buffer, image + fed, n);
-      ogg_sync_wrote(&sync, static_cast<long>(n));
-      fed += n;
+      if (result < 0) {
+        position_ += static_cast<size_t>(-result);
+        continue;
+      }
+      if (fed_ >= length_) return false;
+      const size_t n = std::min(kFeed, length_ - fed_);
+      char* buffer = ogg_sync_buffer(&sync_, static_cast<long>(n));
+      if (!buffer) {
+        failed_ = true;
+        return false;
+      }
+      std::memcpy(buffer, image_ + fed_, n);
+      ogg_sync_wrote(&sync_, static_cast<long>(n));
+      fed_ += n;
     }
   }
-  ogg_sync_clear(&sync);
-  return ok;
-}
+  bool Failed() const { return failed_; }
+
+ private:
+  ogg_sync_state sync_;
+  const uint8_t* image_;
+  size_t length_, fed_, position_, previousEnd_;
+  bool failed_ = false;
+};
 
 // Whether a whole page with a good checksum begins at offset: the framer, started there.
 bool PageBeginsAt(const uint8_t* image, size_t length, size_t offset) {
@@ -173,6 +191,8 @@ class LinkHeaders {
   }
 
   State Current() const { return state_; }
+  // The link's beginning-of-stream pages are all read: Serials() is complete.
+  bool HasAllStreams() const { return !inStartPages_; }
   // The pages read so far did not complete the headers.
   State End() { return state_ == kReading ? state_ = kBad : state_; }
 
@@ -212,9 +232,59 @@ bool Contains(const std::vector<int>& serials, int serial) {
   return std::find(serials.begin(), serials.end(), serial) != serials.end();
 }
 
+// The serial number of the last page the library finds when it looks back from the end: the
+// last that the framer finds started in the last chunk, or in the last two, and so on.
+bool LastPageSerial(const uint8_t* image, size_t length, int* serial) {
+  for (size_t begin = length;;) {
+    begin = begin > kEndChunk ? begin - kEndChunk : 0;
+    PageFramer framer(image, length, begin);
+    PageSpan span;
+    bool found = false;
+    while (framer.Next(&span)) {
+      *serial = span.serial;
+      found = true;
+    }
+    if (framer.Failed()) return false;
+    if (found) return true;
+    if (begin == 0) return false;
+  }
+}
+
+// The first link's headers read from the image's pages, from its start; with streamsOnly, only
+// as far as the link's beginning-of-stream pages go (kGood once they are read and one of them is
+// a Vorbis stream's). The first page has to begin near the image's start.
+template <typename NextPage>
+LinkHeaders::State ReadFirstLink(const uint8_t* image, LinkHeaders* link, bool streamsOnly, NextPage next) {
+  PageSpan span;
+  for (bool first = true; next(&span); first = false) {
+    if (link->Feed(image, span, (first ? span.offset : span.gap) < kHeaderReach) != LinkHeaders::kReading) break;
+    if (streamsOnly && link->HasAllStreams()) return LinkHeaders::kGood;
+  }
+  return link->End();
+}
+
 size_t Walk(const uint8_t* image, size_t length) {
+  // The first link is the library's to accept or refuse (a refusal loses nothing). Its streams
+  // tell whether the library searches for more links at all: it does when the last page it
+  // finds belongs to none of them. Most images are one link and end here.
+  {
+    LinkHeaders first;
+    PageFramer framer(image, length, 0);
+    int lastSerial = 0;
+    if (ReadFirstLink(image, &first, true, [&](PageSpan* span) { return framer.Next(span); }) != LinkHeaders::kGood ||
+        !LastPageSerial(image, length, &lastSerial) || first.Has(lastSerial))
+      return length;
+  }
+
   std::vector<PageSpan> pages;
-  if (!FramePages(image, length, &pages)) return length;
+  {
+    PageFramer framer(image, length, 0);
+    PageSpan span;
+    while (framer.Next(&span)) pages.push_back(span);
+    if (framer.Failed()) return length;
+  }
+  // A page hidden inside another is found by the search where it reads from a place in the
+  // middle of pages: the image ends before the page that hides it.
   size_t limit = length;
   for (size_t i = 0; i < pages.size(); ++i) {
     if (HidesAPage(image, length, pages[i])) {
@@ -223,16 +293,15 @@ size_t Walk(const uint8_t* image, size_t length) {
       break;
     }
   }
-  if (pages.empty()) return limit;
-
-  // The first link is the library's to accept or refuse (a refusal loses nothing); its streams
-  // tell whether the library searches for more links at all.
   LinkHeaders first;
   size_t i = 0;
-  while (i < pages.size() &&
-         first.Feed(image, pages[i], (i == 0 ? pages[i].offset : pages[i].gap) < kHeaderReach) == LinkHeaders::kReading)
-    ++i;
-  if (first.End() != LinkHeaders::kGood || first.Has(pages.back().serial)) return limit;
+  if (ReadFirstLink(image, &first, false, [&](PageSpan* span) {
+        if (i >= pages.size()) return false;
+        *span = pages[i++];
+        return true;
+      }) != LinkHeaders::kGood ||
+      first.Has(pages.back().serial))
+    return limit;
 
   // The library searches this image for more links. It meets a link at the first page of a stream
   // that is not one of the link before's, which has to be a beginning-of-stream page, and
@@ -245,7 +314,7 @@ size_t Walk(const uint8_t* image, size_t length) {
   std::optional<LinkHeaders> link;
   const LinkHeaders* streams = &first;  // those of the link the pages belong to
   size_t linkStart = 0;                 // where the image ends without the link
-  for (++i; i < pages.size(); ++i) {
+  for (; i < pages.size(); ++i) {
     const PageSpan& page = pages[i];
     if (link && link->Current() == LinkHeaders::kReading) {
       if (page.bos && Contains(earlier, page.serial)) return linkStart;

@@ -71,6 +71,26 @@ Bytes Multiplex(const Bytes& first, const Bytes& second) {
   return Join(order);
 }
 
+// A page of the stream `serial` whose one packet is `content`.
+Bytes PageHolding(const Bytes& content, int serial) {
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, serial);
+  ogg_packet packet{};
+  packet.packet = const_cast<unsigned char*>(content.data());
+  packet.bytes = static_cast<long>(content.size());
+  packet.packetno = 3;
+  packet.granulepos = -1;
+  ogg_stream_packetin(&stream, &packet);
+  Bytes out;
+  ogg_page page;
+  while (ogg_stream_flush(&stream, &page)) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  }
+  ogg_stream_clear(&stream);
+  return out;
+}
+
 // Everything the decoder gives without looping, read as the stream readers read (16 kB at most).
 std::vector<int16_t> PlayToEnd(COggVorbis& ogg) {
   std::vector<int16_t> pcm;
@@ -193,6 +213,12 @@ TEST(OggChain, BrokenPagesEndTheChainWhereTheyBegin) {
   {
     const Bytes image = Join({first, foreign, second});
     cases.push_back({"a page of another stream between the links", image, first});
+  }
+  {
+    // Found where the library's search reads from the middle of a page, not by reading on.
+    const Bytes hidden = PageHolding(Pages(Link(7, OggHeaderDamage::kOnlyFirstPage))[0], 100);
+    cases.push_back({"a damaged link's first page hidden inside a page of the first link",
+                     Join({first, hidden, second}), first});
   }
   {
     // Not cut: the library reads this image as one link and plays what it can of the second.
