@@ -27,6 +27,7 @@ struct PageSpan {
   size_t headerSize;  // its header with the lacing values
   size_t size;        // header and body
   size_t gap;         // bytes skipped before it since the end of the page before (or the start)
+  int64_t granule;    // -1 when no packet ends on the page
   int serial;
   bool bos;
 };
@@ -62,7 +63,7 @@ class PageFramer {
       if (result > 0) {
         const size_t size = static_cast<size_t>(result);
         *span = PageSpan{position_, static_cast<size_t>(page.header_len), size, position_ - previousEnd_,
-                         ogg_page_serialno(&page), ogg_page_bos(&page) != 0};
+                         ogg_page_granulepos(&page), ogg_page_serialno(&page), ogg_page_bos(&page) != 0};
         position_ += size;
         previousEnd_ = position_;
         return true;
@@ -199,6 +200,8 @@ class LinkHeaders {
   // Whether the serial number is one of the link's streams.
   bool Has(int serial) const { return std::find(serials_.begin(), serials_.end(), serial) != serials_.end(); }
   const std::vector<int>& Serials() const { return serials_; }
+  // The link's Vorbis stream, once its headers are read.
+  int VorbisSerial() const { return stream_.serialno; }
 
  private:
   State ReadHeaders() {
@@ -309,18 +312,27 @@ size_t Walk(const uint8_t* image, size_t length) {
   // link's headers must be a chain, every link's headers readable, every link's streams new to
   // the image, and no page of another stream inside a link after its headers. Pages of other
   // streams among a link's own headers are passed over by the header reader; in a later link
-  // they lie where the search for the link before looks, and the link is left out.
+  // they lie where the search for the link before looks, and the link is left out. After a
+  // later link's headers the library reads on to the first page of its Vorbis stream that gives
+  // a position, or to a beginning-of-stream page, and searches on from there: a beginning of
+  // stream met first is lost to the search, and the image ends before it.
   std::vector<int> earlier = first.Serials();
   std::optional<LinkHeaders> link;
   const LinkHeaders* streams = &first;  // those of the link the pages belong to
   size_t linkStart = 0;                 // where the image ends without the link
+  bool beforeItsSound = false;          // the link's headers are read, no position yet
   for (; i < pages.size(); ++i) {
     const PageSpan& page = pages[i];
     if (link && link->Current() == LinkHeaders::kReading) {
       if (page.bos && Contains(earlier, page.serial)) return linkStart;
       const LinkHeaders::State state = link->Feed(image, page, page.gap < kHeaderReach);
       if (state == LinkHeaders::kBad || !link->Has(page.serial)) return linkStart;
+      beforeItsSound = state == LinkHeaders::kGood;
       continue;
+    }
+    if (beforeItsSound) {
+      if (page.bos) return EndBefore(page);
+      beforeItsSound = page.serial != link->VorbisSerial() || page.granule == -1;
     }
     if (streams->Has(page.serial)) continue;
     if (!page.bos) return EndBefore(page);

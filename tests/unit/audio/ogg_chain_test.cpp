@@ -215,6 +215,13 @@ TEST(OggChain, BrokenPagesEndTheChainWhereTheyBegin) {
     cases.push_back({"a page of another stream between the links", image, first});
   }
   {
+    // The library reads on from the second link's headers for its first position, meets the
+    // third link's first page and searches on after it.
+    const Bytes headersOnly = Join({secondPages[0], secondPages[1]});
+    cases.push_back({"a later link without sound before the next", Join({first, headersOnly, Link(2)}),
+                     Join({first, headersOnly})});
+  }
+  {
     // Found where the library's search reads from the middle of a page, not by reading on.
     const Bytes hidden = PageHolding(Pages(Link(7, OggHeaderDamage::kOnlyFirstPage))[0], 100);
     cases.push_back({"a damaged link's first page hidden inside a page of the first link",
