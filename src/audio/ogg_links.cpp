@@ -18,6 +18,8 @@ constexpr size_t kHeaderReach = 65536;
 constexpr size_t kLongestPage = 27 + 255 + 255 * 255;
 // Bytes handed to the page framer at a time.
 constexpr size_t kFeed = 16384;
+// Walks of ever shorter images before an image counts as one that cannot be given at all.
+constexpr int kMaxWalks = 16;
 // Where the library looks for the image's last page: in this many bytes before the end (and as
 // many more before those while it finds none).
 constexpr size_t kEndChunk = 65536;
@@ -85,6 +87,11 @@ class PageFramer {
     }
   }
   bool Failed() const { return failed_; }
+  // Once Next() found the end: where the bytes left begin that the framer could not make a page
+  // of, as the image ends inside what they claim to be (the length when there are none).
+  size_t Unframed() const { return position_; }
+  // The end of the last page found (where the framer started when it found none).
+  size_t EndOfPages() const { return previousEnd_; }
 
  private:
   ogg_sync_state sync_;
@@ -107,6 +114,14 @@ bool PageBeginsAt(const uint8_t* image, size_t length, size_t offset) {
   }
   ogg_sync_clear(&sync);
   return found;
+}
+
+// Whether a good page begins anywhere from offset on.
+bool PageFrom(const uint8_t* image, size_t length, size_t offset) {
+  if (offset >= length) return false;
+  PageFramer framer(image, length, offset);
+  PageSpan span;
+  return framer.Next(&span);
 }
 
 // Whether another good page begins inside this one. Reading on from the page's start hides it,
@@ -194,7 +209,7 @@ class LinkHeaders {
   State Current() const { return state_; }
   // The link's beginning-of-stream pages are all read: Serials() is complete.
   bool HasAllStreams() const { return !inStartPages_; }
-  // The pages read so far did not complete the headers.
+  // No more pages come: headers not complete by now count as damaged.
   State End() { return state_ == kReading ? state_ = kBad : state_; }
 
   // Whether the serial number is one of the link's streams.
@@ -279,16 +294,19 @@ size_t Walk(const uint8_t* image, size_t length) {
       return length;
   }
 
+  // Pages that reading on from the start does not find are found by the search where it reads
+  // from a place in the middle of pages: one hidden inside another, or one inside the claimed
+  // extent of a capture that runs past the image's end (reading on waits at that capture for
+  // bytes that never come). The image ends before what hides them.
   std::vector<PageSpan> pages;
+  size_t limit = length;
   {
     PageFramer framer(image, length, 0);
     PageSpan span;
     while (framer.Next(&span)) pages.push_back(span);
     if (framer.Failed()) return length;
+    if (framer.Unframed() < length && PageFrom(image, length, framer.Unframed() + 1)) limit = framer.EndOfPages();
   }
-  // A page hidden inside another is found by the search where it reads from a place in the
-  // middle of pages: the image ends before the page that hides it.
-  size_t limit = length;
   for (size_t i = 0; i < pages.size(); ++i) {
     if (HidesAPage(image, length, pages[i])) {
       limit = EndBefore(pages[i]);
@@ -351,7 +369,16 @@ size_t Walk(const uint8_t* image, size_t length) {
 size_t OggPlayableLength(const uint8_t* image, size_t length) {
   if (!image || length == 0) return length;
   try {
-    return Walk(image, length);
+    // Ending the image early can change what reading it finds before the new end (a capture
+    // in the bytes between pages that claims more than is left now waits for them): the walk
+    // is repeated on the shorter image until it keeps all of it.
+    size_t playable = length;
+    for (int tries = 0; tries < kMaxWalks; ++tries) {
+      const size_t shorter = Walk(image, playable);
+      if (shorter == playable) return playable;
+      playable = shorter;
+    }
+    return 0;
   } catch (const std::bad_alloc&) {
     return length;
   }

@@ -222,6 +222,25 @@ TEST(OggChain, BrokenPagesEndTheChainWhereTheyBegin) {
                      Join({first, headersOnly})});
   }
   {
+    // Between the second link's first two pages, the header of a page (its checksum wrong)
+    // claiming 10 kB: the whole image holds them and it is passed over, but once the image ends
+    // before the third link, reading waits there for them and never finds the second link's
+    // headers.
+    Bytes capture = {'O', 'g', 'g', 'S', 0, 0};
+    capture.resize(26, 0x11);
+    capture.push_back(40);
+    capture.resize(capture.size() + 40, 255);
+    const Bytes second = Link(1, {}, 11025), third = Link(2, OggHeaderDamage::kSetup);
+    const std::vector<Bytes> pages = Pages(second);
+    std::vector<Bytes> parts = {first, pages[0], capture};
+    parts.insert(parts.end(), pages.begin() + 1, pages.end());
+    parts.push_back(third);
+    const size_t claimed = capture.size() + 40 * 255, toTheThird = capture.size() + second.size() - pages[0].size();
+    ASSERT_TRUE(claimed > toTheThird && claimed < toTheThird + third.size());
+    cases.push_back({"a page header between pages claiming more than is left before a damaged link",
+                     Join(parts), first});
+  }
+  {
     // Found where the library's search reads from the middle of a page, not by reading on.
     const Bytes hidden = PageHolding(Pages(Link(7, OggHeaderDamage::kOnlyFirstPage))[0], 100);
     cases.push_back({"a damaged link's first page hidden inside a page of the first link",
