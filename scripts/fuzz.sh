@@ -29,18 +29,6 @@ cmake --build "$fuzz_build"
 stamp=$fuzz_build/run.stamp
 touch "$stamp"
 
-# Memory a target's process may hold before libFuzzer stops it as out of memory. The sound
-# targets get more: libvorbisfile loses a few blocks on some damaged chained streams (see
-# tests/fuzz/lsan.supp), and once the corpus holds such streams those add up to gigabytes within
-# minutes at the reading target's rate; a run can still stop there (an "oom-" reproducer that
-# names no fault of ours, only the library's losses).
-rss_limit() {
-  case $1 in
-    fuzz_sound_open | fuzz_sound) echo 6144 ;;
-    *) echo 2560 ;;
-  esac
-}
-
 # Largest input per target: what its file format needs, and no more, so that runs stay fast.
 max_len() {
   case $1 in
@@ -129,11 +117,11 @@ run_one() {
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp \
     "$fuzz_build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=60 \
-      -rss_limit_mb="$(rss_limit "$target")" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds \
+      -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds \
       >"$fuzz_build/logs/$name.$worker.log" 2>&1) || true
   rm -rf "$scratch"
 }
-export -f run_one max_len rss_limit seed_source
+export -f run_one max_len seed_source
 export root seconds main_build fuzz_build stamp
 
 targets=${FUZZ_TARGETS:-$(cat "$fuzz_build/targets.txt")}
