@@ -6,7 +6,12 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/encoding.h"
@@ -100,6 +105,60 @@ bool BestJapaneseFont(int weight, std::string& file, int& index, int& matchedWei
 
 bool ShowsJapanese(FT_Face face) { return FT_Get_Char_Index(face, 0x3042) != 0; }  // あ
 
+// A font file read through its descriptor as FreeType asks for each part, instead of mapped
+// whole: a Japanese face is several megabytes, of which a run of the game reads a scattered
+// few hundred glyphs, and every page a glyph's outline touches in a mapping would stay resident.
+// A file cut short while it is open reads short (FreeType then reports an error) where a
+// mapping would take the game down.
+struct FontFileStream {
+  FT_StreamRec stream{};
+  int fd = -1;
+};
+
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  // A count of zero asks whether the offset can be sought to: 0 for yes.
+  if (count == 0) return offset <= stream->size ? 0 : 1;
+  const int fd = static_cast<FontFileStream*>(stream->descriptor.pointer)->fd;
+  unsigned long done = 0;
+  while (done < count) {
+    const ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<unsigned long>(n);
+  }
+  return done;
+}
+
+void CloseFontFile(FT_Stream stream) {
+  auto* file = static_cast<FontFileStream*>(stream->descriptor.pointer);
+  close(file->fd);
+  delete file;
+}
+
+// FT_New_Face with the file read as above; the face owns the stream and closes it when done
+// (FreeType closes it too when the face cannot be opened).
+FT_Error OpenFaceReadingFile(FT_Library library, const std::string& path, int index, FT_Face* face) {
+  *face = nullptr;
+  if (!library) return FT_Err_Invalid_Library_Handle;  // FreeType would not take the stream then
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FT_Err_Cannot_Open_Resource;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    close(fd);
+    return FT_Err_Cannot_Open_Resource;
+  }
+  auto* file = new FontFileStream;
+  file->fd = fd;
+  file->stream.size = static_cast<unsigned long>(st.st_size);
+  file->stream.descriptor.pointer = file;
+  file->stream.read = &ReadFontFile;
+  file->stream.close = &CloseFontFile;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &file->stream;
+  return FT_Open_Face(library, &args, index, face);
+}
+
 }  // namespace
 
 struct CFreeTypeGlyphSource::Impl {
@@ -126,7 +185,7 @@ struct CFreeTypeGlyphSource::Impl {
     auto it = faces.find(key);
     if (it != faces.end()) return it->second.face ? &it->second : nullptr;
     LoadedFace lf;
-    if (FT_New_Face(library, file.c_str(), index, &lf.face) != 0) lf.face = nullptr;
+    if (OpenFaceReadingFile(library, file, index, &lf.face) != 0) lf.face = nullptr;
     if (lf.face) {
       lf.syntheticBold = syntheticBold;
       // The em is laid into the cell with the baseline where the font puts it in its em box

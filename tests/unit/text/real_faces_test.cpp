@@ -3,6 +3,11 @@
 // no character are empty cells, and a face without Japanese gives way to one with it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -197,6 +202,48 @@ TEST(RealFaces, AFaceWithoutJapaneseGivesWayAndIsReported) {
   EXPECT_EQ(latin.left, ipa[0].left);
   EXPECT_EQ(latin.top, ipa[0].top);
   EXPECT_EQ(kana.bits, ipa[1].bits);
+}
+
+// The font file is read as glyphs are drawn, never mapped: its pages do not stay with the game,
+// and a file cut short while the game runs (rewritten in place by an upgrade) only loses the
+// glyphs that lay beyond the cut, where a mapping of it would end the game at the first of them.
+TEST(RealFaces, TheFontFileIsReadNotMappedAndACutFileLosesOnlyItsGlyphs) {
+  ASSERT_TRUE(fixture::FileExists(fixture::kVlGothicFile)) << "fonts-vlgothic is not installed";
+  char pattern[] = "/tmp/krv_cut_font_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::filesystem::path copy = dir / "VL-Gothic-Regular.ttf";
+  std::filesystem::copy_file(fixture::kVlGothicFile, copy);
+  {
+    ASSERT_PRIVATE_FONTS(config, {copy.string()});
+    CFreeTypeGlyphSource source;
+    ASSERT_EQ(BaseName(source.ResolveFile(kFace, 400)), copy.filename().string());
+    // Kanji from all over the font's glyph order.
+    std::vector<uint32_t> kanji;
+    for (uint32_t cp = 0x4E00; cp < 0x9FA0; cp += 97) kanji.push_back(cp);
+    int inkedBefore = 0;
+    for (uint32_t cp : kanji) {
+      GlyphImage g;
+      ASSERT_TRUE(source.Render({kFace, 21, 400, cp, 21}, g));
+      inkedBefore += Ink(g) > 0;
+    }
+    EXPECT_GT(inkedBefore, static_cast<int>(kanji.size()) * 9 / 10);
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream lines;
+    lines << maps.rdbuf();
+    EXPECT_EQ(lines.str().find(copy.string()), std::string::npos) << "the font file is mapped";
+
+    std::filesystem::resize_file(copy, std::filesystem::file_size(copy) / 2);
+    int inkedAfter = 0;
+    for (uint32_t cp : kanji) {
+      GlyphImage g;
+      ASSERT_TRUE(source.Render({kFace, 21, 400, cp, 21}, g));
+      inkedAfter += Ink(g) > 0;
+    }
+    EXPECT_LT(inkedAfter, inkedBefore) << "the cut reached no glyph";
+    EXPECT_GT(inkedAfter, 0) << "the glyphs before the cut are still drawn";
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
