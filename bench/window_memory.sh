@@ -5,6 +5,8 @@
 # or with QT_QPA_PLATFORM=offscreen when that is set.
 #
 #   bench/window_memory.sh BUILD [FORMAT]      (default 8888; the route takes about three minutes)
+#   RUNS=route ...                             only these runs (idle route)
+#   WRAP="bench/smaps_census.py /tmp/c" ...    runs the window under a sampler or profiler
 set -euo pipefail
 source "$(dirname "$0")/lib/demo_run.bash"
 build=$(cd "${1:?usage: window_memory.sh BUILD [FORMAT]}" && pwd)
@@ -33,7 +35,7 @@ run() {  # run NAME INPUT [OPTION...]: peak kB of one run
   mkdir -p "$work/$name/game"
   cp "$data"/*.arc "$work/$name/game/"
   [ ! -d "$data/Movie" ] || cp -r "$data/Movie" "$work/$name/game/"
-  /usr/bin/time -o "$work/$name.time" -f '%M' "$windowed" --dir "$work/$name/game" --pixel-format "$format" \
+  /usr/bin/time -o "$work/$name.time" -f '%M' ${WRAP:-} "$windowed" --dir "$work/$name/game" --pixel-format "$format" \
     "$@" --input "$input" --dump "$work/$name" > "$work/$name.out" 2>&1 ||
     { echo "$name failed:" >&2; tail -5 "$work/$name.out" >&2; exit 1; }
   cat "$work/$name.time"
@@ -46,7 +48,12 @@ printf 'wait 5\nclick 400 300\nwait 300\nquit\n' > "$work/idle.in"
   for _ in $(seq 430); do printf 'move 100 542\nclick 100 542\nwait 6\n'; done
   printf 'vars end.txt\nquit\n'
 } > "$work/route.in"
-echo "idle at the title: $(run idle "$work/idle.in") kB peak resident"
-peak=$(run route "$work/route.in" --start main.txt)
-grep -qx 'g_hitomi_clear=1' "$work/route/end.txt" || { echo "the route did not reach its ending" >&2; exit 1; }
-echo "second route to its ending: $peak kB peak resident"
+runs=${RUNS:-idle route}
+case " $runs " in *" idle "*) echo "idle at the title: $(run idle "$work/idle.in") kB peak resident" ;; esac
+case " $runs " in
+  *" route "*)
+    peak=$(run route "$work/route.in" --start main.txt)
+    grep -qx 'g_hitomi_clear=1' "$work/route/end.txt" || { echo "the route did not reach its ending" >&2; exit 1; }
+    echo "second route to its ending: $peak kB peak resident"
+    ;;
+esac
