@@ -16,7 +16,8 @@ data="$build/game/data"
 bench_need_demo "$build" mirasol
 work=$(mktemp -d)
 xvfb=
-cleanup() { [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
+# The server is waited for, so that a run right after this one does not find its socket.
+cleanup() { [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; } || true; rm -rf "$work"; }
 trap cleanup EXIT
 bench_private_home "$work"
 if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ]; then

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/qt/qt_app_icon.h"
 #include "platform/qt/qt_host.h"
 #include "res/resources.h"
 
@@ -309,3 +311,63 @@ TEST_F(QtHostTest, ThePictureIsTheFrameInItsOwnFormat) {
     EXPECT_EQ(shot[22 * 800 + 40], shown.pixel(40, 22)) << format;
   }
 }
+
+namespace {
+
+QString WriteIcon(const QTemporaryDir& dir, int size, QColor colour) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(colour);
+  const QString path = dir.filePath(QString("icon%1.png").arg(size));
+  EXPECT_TRUE(image.save(path, "png"));
+  return path;
+}
+
+QRgb Centre(const QPixmap& pixmap) {
+  const QImage image = pixmap.toImage();
+  return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+}  // namespace
+
+// The window's icon reads its picture files when a size is asked for and keeps none of them:
+// each size comes from the file that covers it best, and a file changed on disk is what the
+// next window gets.
+TEST_F(QtHostTest, TheIconGivesEachSizeFromTheFileThatCoversItAndKeepsNone) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QColor small(200, 0, 0), middle(0, 200, 0), large(0, 0, 200);
+  const QString smallFile = WriteIcon(dir, 16, small);
+  WriteIcon(dir, 48, middle);
+  WriteIcon(dir, 128, large);
+  // Listed out of order on purpose: the icon sorts them.
+  const QIcon icon = IconReadWhenAsked({{QSize(48, 48), dir.filePath("icon48.png")},
+                                        {QSize(128, 128), dir.filePath("icon128.png")},
+                                        {QSize(16, 16), smallFile}});
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {48, 48}, {128, 128}}));
+
+  struct Case {
+    int asked;
+    int given;      // side of the picture handed out
+    QColor colour;  // whose file it came from
+  };
+  const Case cases[] = {
+      {16, 16, small}, {12, 12, small},     // exact, and a smaller size scaled down from the next one up
+      {17, 17, middle}, {48, 48, middle},   // the smallest file that covers the size
+      {128, 128, large}, {300, 128, large}, // larger than any file: the largest, not enlarged
+  };
+  for (const Case& c : cases) {
+    const QPixmap pixmap = icon.pixmap(QSize(c.asked, c.asked));
+    EXPECT_EQ(pixmap.size(), QSize(c.given, c.given)) << c.asked;
+    EXPECT_EQ(Centre(pixmap), c.colour.rgb()) << c.asked;
+  }
+
+  // The file is read again for the next size asked for: nothing of the first reading was kept.
+  WriteIcon(dir, 16, QColor(250, 250, 0));
+  EXPECT_EQ(Centre(icon.pixmap(QSize(16, 16))), QColor(250, 250, 0).rgb());
+  // A copy of the icon (each window holds one) reads the same files.
+  const QIcon copy = icon;
+  EXPECT_EQ(Centre(copy.pixmap(QSize(48, 48))), middle.rgb());
+}
+
+TEST_F(QtHostTest, AnIconOfNoFilesIsNull) { EXPECT_TRUE(IconReadWhenAsked({}).isNull()); }
