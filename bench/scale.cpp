@@ -7,7 +7,9 @@
 // - Window_raster / Window_opengl: the host's two views in a full-screen window, each frame a
 //   whole new picture (a transition) or only the message window's part changed (text), until
 //   the frame is handed to the window system (the repaint the view asks for; with OpenGL the
-//   buffer swap).
+//   buffer swap);
+// - Window_raster_1x: the painter's view in an 800 x 600 window, the picture shown one to one
+//   (the window's size at start), whole frames and text.
 // The window rows need a display (DISPLAY, Qt's xcb platform); the OpenGL rows a GL context
 // there. Each row reports wall time per frame and, as cpu_all, the process's CPU time per frame
 // over all its threads (a software GL driver renders on several).
@@ -130,29 +132,35 @@ void Memcpy(benchmark::State& state) {
   }
 }
 
-// One full-screen window with one view, kept for all the rows of its kind.
+// One window with one view, full screen or an 800 x 600 window showing the picture one to one,
+// kept for all the rows of its kind.
 struct ScreenWindow {
   std::unique_ptr<QWidget> window;
   PictureView* view = nullptr;
 };
 
-std::map<PictureViewKind, ScreenWindow> g_windows;  // closed before the application ends
+std::map<std::pair<PictureViewKind, bool>, ScreenWindow> g_windows;  // closed before the application ends
 
-ScreenWindow& WindowOf(PictureViewKind kind) {
-  ScreenWindow& w = g_windows[kind];
+ScreenWindow& WindowOf(PictureViewKind kind, bool oneToOne) {
+  ScreenWindow& w = g_windows[{kind, oneToOne}];
   if (!w.window) {
     w.window = std::make_unique<QWidget>();
     w.view = kind == PictureViewKind::kOpenGL ? MakeOpenGLPictureView(w.window.get()).release()
                                               : MakeRasterPictureView(w.window.get()).release();
-    w.window->setGeometry(0, 0, kScreenW, kScreenH);
-    w.view->Widget()->setGeometry(0, 0, kScreenW, kScreenH);
-    w.window->showFullScreen();
+    const int width = oneToOne ? 800 : kScreenW, height = oneToOne ? 600 : kScreenH;
+    w.window->setGeometry(0, 0, width, height);
+    w.view->Widget()->setGeometry(0, 0, width, height);
+    if (oneToOne) {
+      w.window->show();
+    } else {
+      w.window->showFullScreen();
+    }
     for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return w;
 }
 
-void Window(benchmark::State& state, PictureViewKind kind, int format, bool smooth, bool wholeFrame) {
+void Window(benchmark::State& state, PictureViewKind kind, int format, bool smooth, bool wholeFrame, bool oneToOne) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     state.SkipWithError("needs a display (Qt's xcb platform)");
     return;
@@ -161,7 +169,7 @@ void Window(benchmark::State& state, PictureViewKind kind, int format, bool smoo
     state.SkipWithError("no OpenGL context on this display");
     return;
   }
-  ScreenWindow& w = WindowOf(kind);
+  ScreenWindow& w = WindowOf(kind, oneToOne);
   // Kept in place, as the host keeps the presented pixels; each frame is a new image of them.
   QImage own = Picture(format);
   std::vector<uchar> kept(own.constBits(), own.constBits() + own.sizeInBytes());
@@ -200,8 +208,13 @@ void RegisterAll() {
         for (int f : kFormats) {
           std::string what = std::string(kind == PictureViewKind::kOpenGL ? "Window_opengl" : "Window_raster") +
                              (whole ? "" : "_text");
-          setup(benchmark::RegisterBenchmark(Name(what.c_str(), smooth, f).c_str(), Window, kind, f, smooth, whole));
+          setup(benchmark::RegisterBenchmark(Name(what.c_str(), smooth, f).c_str(), Window, kind, f, smooth, whole, false));
         }
+  // The window at its first size: nothing to scale, so smooth and sharp paint alike.
+  for (bool whole : {true, false})
+    for (int f : kFormats)
+      setup(benchmark::RegisterBenchmark(Name(whole ? "Window_raster_1x" : "Window_raster_1x_text", true, f).c_str(),
+                                         Window, PictureViewKind::kRaster, f, true, whole, true));
 }
 
 // Keeps the median time per frame of every row (and its cpu_all) and prints the runs as usual.
@@ -238,7 +251,8 @@ void PrintSideBySide(const Collector& c) {
   std::printf("\nSide by side, 800 x 600 to 1920 x 1440 on a 2560 x 1440 screen: us per frame (ratio to pixman's "
               "same filter; ratio to memcpy of one 2560 x 1440 RGB32 screen, %.0f us)\n", copy);
   std::printf("| row | 555 | 565 | 888 | 8888 |\n|---|---|---|---|---|\n");
-  const char* rows[] = {"Painter", "Window_raster", "Window_opengl", "Window_raster_text", "Window_opengl_text"};
+  const char* rows[] = {"Painter",           "Window_raster",    "Window_opengl",        "Window_raster_text",
+                        "Window_opengl_text", "Window_raster_1x", "Window_raster_1x_text"};
   for (bool smooth : {true, false}) {
     for (const char* row : rows) {
       std::printf("| %s%s |", row, smooth ? "_smooth" : "_sharp");

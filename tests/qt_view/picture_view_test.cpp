@@ -260,6 +260,56 @@ TEST(PictureView, APartlyChangedFrameEndsAsIfUploadedWhole) {
   }
 }
 
+// The painter's view paints a 16- or 24-bit picture as it is while it is shown one to one, and
+// from an RGB32 copy while it is scaled. Through sizes that go from one to the other and back,
+// with parts of the kept picture changed at each, it always shows the picture as it is now.
+TEST(PictureView, ThePainterShowsTheKeptPictureThroughChangesOfSize) {
+  const QRect changes[] = {QRect(3, 5, 37, 11), QRect(250, 400, 546, 150), QRect(799, 0, 1, 600)};
+  const QSize sizes[] = {{800, 600}, {1600, 1200}, {800, 600}, {1003, 701}, {800, 600}, {1600, 1200}};
+  for (int format : {555, 565, 888, 8888}) {
+    const QImage first = Picture(format, 1u);
+    // Kept in place and wrapped anew for each frame, as the host keeps the presented pixels.
+    std::vector<uchar> kept(first.constBits(), first.constBits() + first.sizeInBytes());
+    auto wrap = [&] { return QImage(kept.data(), 800, 600, first.bytesPerLine(), first.format()); };
+    ViewWindow w(PictureViewKind::kRaster, sizes[0]);
+    w.view->SetScaling(Scaling::kSharp);
+    w.view->Show(wrap(), first.rect());
+    uint32_t seed = 2;
+    for (const QSize& size : sizes) {
+      w.window->resize(size);
+      w.view->Widget()->setGeometry(0, 0, size.width(), size.height());
+      Settle();
+      const std::string what = std::to_string(format) + " at " + std::to_string(size.width()) + "x" +
+                               std::to_string(size.height());
+      // What a new view shows of the same picture handed over whole; at whole-number scales
+      // (no screen pixel between two picture pixels) that is the book's scale exactly.
+      auto fresh = [&] {
+        ViewWindow reference(PictureViewKind::kRaster, size);
+        reference.view->SetScaling(Scaling::kSharp);
+        reference.view->Show(wrap().copy(), first.rect());
+        Settle();
+        return reference.view->Grab();
+      };
+      if (size.width() % 800 == 0) {
+        EXPECT_EQ(Compare(fresh(), Scaled(wrap(), size, Scaling::kSharp)).differing, 0) << what;
+      }
+      EXPECT_EQ(Compare(w.view->Grab(), fresh()).differing, 0) << what;
+      for (const QRect& changed : changes) {
+        const QImage next = Picture(format, seed++);
+        const int bpp = first.depth() / 8;
+        for (int y = changed.top(); y <= changed.bottom(); ++y)
+          std::memcpy(kept.data() + static_cast<size_t>(y) * first.bytesPerLine() + static_cast<size_t>(changed.left()) * bpp,
+                      next.constScanLine(y) + static_cast<size_t>(changed.left()) * bpp,
+                      static_cast<size_t>(changed.width()) * bpp);
+        w.view->Show(wrap(), changed);
+        Settle();
+        EXPECT_EQ(Compare(w.view->Grab(), fresh()).differing, 0)
+            << what << " after a change at " << changed.x() << "," << changed.y();
+      }
+    }
+  }
+}
+
 TEST(PictureView, ThePresentedFrameReachesTheOpenGLWindow) {
   REQUIRE_OPENGL();
   // Through the host as the game presents: a whole frame, then a small change of it.

@@ -1,5 +1,6 @@
 // The painter's view: Qt scales the picture while painting the changed part of the widget.
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
@@ -33,7 +34,7 @@ class RasterView : public QWidget, public PictureView {
   void Show(const QImage& picture, const QRect& changed) override {
     const bool whole = picture.size() != source_.size() || picture.format() != source_.format();
     source_ = picture;
-    KeepPaintable(whole ? picture.rect() : changed & picture.rect(), whole);
+    KeepPaintable(whole ? picture.rect() : changed & picture.rect(), whole || !HoldsCopy());
     if (whole) {
       update();
       return;
@@ -73,6 +74,12 @@ class RasterView : public QWidget, public PictureView {
     PaintInto(painter, event->rect());
   }
 
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    // From one to one to scaled or back: the copy is made whole or let go.
+    KeepPaintable(source_.rect(), true);
+  }
+
  private:
   void PaintInto(QPainter& painter, const QRect& area) {
     const QRect r = LetterboxRect(size(), picture_.size());
@@ -80,18 +87,27 @@ class RasterView : public QWidget, public PictureView {
     const QRegion bars = QRegion(area) - QRegion(r);
     for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
     if (picture_.isNull() || r.isEmpty()) return;
-    // Compared in device pixels: on a dense screen a picture of 800 logical pixels is enlarged too.
-    const bool oneToOne = std::lround(r.width() * devicePixelRatioF()) == picture_.width();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scaling_ == Scaling::kSmooth && !oneToOne);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scaling_ == Scaling::kSmooth && !OneToOne(picture_.size()));
     painter.setClipRect(area & r);
     painter.drawImage(r, picture_);
   }
 
-  // Qt's painter scales RGB32 several times faster than the 16- and 24-bit formats, so a picture
-  // in those is kept as an RGB32 copy, of which only the changed part is converted each frame.
+  // The picture fills its place pixel for pixel. Compared in device pixels: on a dense screen a
+  // picture of 800 logical pixels is enlarged too.
+  bool OneToOne(const QSize& picture) const {
+    const QRect r = LetterboxRect(size(), picture);
+    return std::lround(r.width() * devicePixelRatioF()) == picture.width();
+  }
+
+  bool HoldsCopy() const { return !picture_.isNull() && picture_.constBits() != source_.constBits(); }
+
+  // Qt's painter scales RGB32 several times faster than the 16- and 24-bit formats, so a scaled
+  // picture in those is kept as an RGB32 copy, of which only the changed part is converted each
+  // frame. One to one the painter only converts while it copies, as fast as into the copy, so
+  // the picture is painted as it is and no copy is held.
   void KeepPaintable(const QRect& part, bool whole) {
     if (source_.format() == QImage::Format_RGB32 || source_.format() == QImage::Format_ARGB32 ||
-        source_.isNull()) {
+        source_.isNull() || OneToOne(source_.size())) {
       picture_ = source_;
       return;
     }
