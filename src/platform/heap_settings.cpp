@@ -7,6 +7,11 @@ namespace {
 // and more than 128 KiB free at the heap's top is returned.
 constexpr int kMappedFrom = 128 * 1024;
 constexpr int kTrimAbove = 128 * 1024;
+// One heap for every thread. Each thread that allocates (Qt's X event and D-Bus threads, the
+// audio library's callback, the game's own) would otherwise get a heap of its own, whose free
+// pages beside live blocks stay with it; those threads allocate little and briefly, so sharing
+// the main heap's lock costs nothing measurable.
+constexpr int kArenas = 1;
 }  // namespace
 
 void UseSteadyHeapSettings() {
@@ -14,5 +19,6 @@ void UseSteadyHeapSettings() {
   // Setting either figure switches glibc's sliding threshold off.
   mallopt(M_MMAP_THRESHOLD, kMappedFrom);
   mallopt(M_TRIM_THRESHOLD, kTrimAbove);
+  mallopt(M_ARENA_MAX, kArenas);
 #endif
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 // Fixes the size from which a block is mapped from the system (and so freed back to it at once)
-// and the free space at the heap's top that is returned, instead of letting both grow. Called
-// once, before anything of the game is allocated.
+// and the free space at the heap's top that is returned, instead of letting both grow, and has
+// every thread allocate from the one heap. Called once, before anything of the game is
+// allocated (and so before any thread is started).
 void UseSteadyHeapSettings();
