@@ -54,32 +54,32 @@ TEST(BlurImage, TurnCutToSpansWritesThePixelsTheFullTestWrites) {
 }
 
 TEST(BlurImage, VectorPackingAndUnpackingGiveThePlainPixels) {
-  for (int format : {kFormat565, kFormat555})
-    for (int w : {1, 7, 8, 9, 33, 800, 803}) {
-      SCOPED_TRACE(testing::Message() << format << " width " << w);
-      std::vector<uint8_t> line(3 * w);
-      {  // 32 bits to 16
-        const Image src(w, 1, 4, 0, static_cast<uint32_t>(w));
-        for (int x = 0; x < w; ++x) src.rows.pixels[4 * x + 3] = 0;
-        std::vector<uint8_t> vector(2 * w + 1, 0xAB), plain(2 * w + 1, 0xAB), reference(2 * w + 1, 0xAB);
-        PackRow16(format, vector.data(), src.rows.pixels, w, true);
-        PackRow16(format, plain.data(), src.rows.pixels, w, false);
-        RowTo24(kFormat8888, line.data(), src.rows.pixels, w);
-        RowFrom24(format, reference.data(), line.data(), w);
+  // Each way between the blur's 32-bit pixels and a 16-bit format, with the 24-bit conversion
+  // it has to agree with (from the input's layout, to the output's).
+  struct Way {
+    const char* name;
+    int inBytes, outBytes;
+    void (*row)(int format, uint8_t* dst, const uint8_t* src, int w, bool vector);
+    bool fromBlur;
+  };
+  const Way ways[] = {{"packing", 4, 2, &PackRow16, true}, {"unpacking", 2, 4, &UnpackRow16, false}};
+  for (const Way& way : ways)
+    for (int format : {kFormat565, kFormat555})
+      for (int w : {1, 7, 8, 9, 33, 800, 803}) {
+        SCOPED_TRACE(testing::Message() << way.name << " " << format << " width " << w);
+        // Random input (every value of the top bit of 555 included); a blur pixel's fourth byte is 0.
+        const Image src(w, 1, way.inBytes, 0, static_cast<uint32_t>(w));
+        if (way.fromBlur)
+          for (int x = 0; x < w; ++x) src.rows.pixels[4 * x + 3] = 0;
+        const size_t outSize = static_cast<size_t>(way.outBytes) * w + 1;
+        std::vector<uint8_t> vector(outSize, 0xAB), plain(outSize, 0xAB), reference(outSize, 0xAB), line(3 * w);
+        way.row(format, vector.data(), src.rows.pixels, w, true);
+        way.row(format, plain.data(), src.rows.pixels, w, false);
+        RowTo24(way.fromBlur ? kFormat8888 : format, line.data(), src.rows.pixels, w);
+        RowFrom24(way.fromBlur ? format : kFormat8888, reference.data(), line.data(), w);
         EXPECT_EQ(vector, plain);
         EXPECT_EQ(plain, reference);
       }
-      {  // 16 bits to 32, every value of the top bit of 555 included
-        const Image src(w, 1, 2, 0, static_cast<uint32_t>(w) + 1);
-        std::vector<uint8_t> vector(4 * w + 1, 0xAB), plain(4 * w + 1, 0xAB), reference(4 * w + 1, 0xAB);
-        UnpackRow16(format, vector.data(), src.rows.pixels, w, true);
-        UnpackRow16(format, plain.data(), src.rows.pixels, w, false);
-        RowTo24(format, line.data(), src.rows.pixels, w);
-        RowFrom24(kFormat8888, reference.data(), line.data(), w);
-        EXPECT_EQ(vector, plain);
-        EXPECT_EQ(plain, reference);
-      }
-    }
 }
 
 // A picture made an image and shown again gives what the 24-bit round trip gives.
