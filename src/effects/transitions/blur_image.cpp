@@ -34,8 +34,9 @@ bool BlurImage::CreateFrom(const CDirectDrawSurface* screen, const CDirectDrawSu
       picture->Height() != rows_.height)
     return false;
   const int from = picture->FormatCode();
+  const bool sixteenBits = from == kFormat565 || from == kFormat555;
   std::vector<uint8_t> line;
-  if (rows_.bytes == 4 && from != kFormat8888 && from != kFormat565 && from != kFormat555) line.resize(static_cast<size_t>(rows_.width) * 3);
+  if (rows_.bytes == 4 && from != kFormat8888 && !sixteenBits) line.resize(static_cast<size_t>(rows_.width) * 3);
   for (int y = 0; y < rows_.height; ++y) {
     uint8_t* out = rows_.Row(y);
     const uint8_t* in = picture->Row(y);
@@ -44,7 +45,7 @@ bool BlurImage::CreateFrom(const CDirectDrawSurface* screen, const CDirectDrawSu
     } else if (from == kFormat8888) {
       std::memcpy(out, in, static_cast<size_t>(rows_.pitch));
       for (int x = 0; x < rows_.width; ++x) out[4 * x + 3] = 0;
-    } else if (from == kFormat565 || from == kFormat555) {
+    } else if (sixteenBits) {
       UnpackRow16(from, out, in, rows_.width, IsMmxEnabled());
     } else {
       // A picture in another format passes through 24 bits, as the screen's copy would.
