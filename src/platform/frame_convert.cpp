@@ -122,13 +122,15 @@ bool& VectorFlag() {
 
 RowConverter ConverterFor(int formatCode) {
 #if KRV_FRAME_SSE2
+  // Asked once: every presented frame comes through here.
+  static const bool avx2 = __builtin_cpu_supports("avx2"), ssse3 = __builtin_cpu_supports("ssse3");
   if (VectorFlag()) {
     switch (formatCode) {
       case 555: return &Row555Sse2;
       case 565: return &Row565Sse2;
-      case 8888: return __builtin_cpu_supports("avx2") ? &Row8888Avx2 : &Row8888Sse2;
+      case 8888: return avx2 ? &Row8888Avx2 : &Row8888Sse2;
       case 0:
-      case 888: return __builtin_cpu_supports("ssse3") ? &Row888Ssse3 : &Row888;
+      case 888: return ssse3 ? &Row888Ssse3 : &Row888;
       default: return nullptr;
     }
   }
